@@ -1,0 +1,151 @@
+#pragma once
+
+// A bill kind described once: tables, number prefix, rights, line layout, stored layout,
+// texts, templates and the hooks its audit adds. The engine (billengine.h) knows no kind;
+// the kinds live above it in their subsystem folders.
+
+#include "billlines.h"
+#include "database.h"
+#include "stockledger.h"
+
+#include <QHash>
+#include <QString>
+#include <QStringList>
+#include <QVariant>
+
+#include <functional>
+#include <optional>
+
+namespace mzt {
+
+struct Session;
+class BillEngine;
+
+// Header values by column name.
+using HeaderValues = QHash<QString, QVariant>;
+
+// What a line hook sees of one valid grid line at save time.
+struct SaveLineContext
+{
+    Session& session;
+    const HeaderValues& header; // as it is being stored (单号, 日期 … included)
+    const BillLine& line;
+    const LineLayout& layout;
+    const GoodsUnits& goods;    // the line's goods item (it exists: lines without one are not stored)
+    int sequence;               // the grid row number 1 … n (dropped lines leave gaps)
+
+    QString cell(LineRole role) const;
+    Decimal number(LineRole role) const; // the cell as a number, 0 when empty or not a number
+};
+
+// What an audit or un-audit hook sees; runs inside the action's transaction.
+struct AuditContext
+{
+    Session& session;
+    const QString& number;
+    const HeaderValues& header; // the stored header row, read inside the transaction
+    StockPoster& poster;
+    StockDirection direction;
+};
+
+// Where a stored line keeps what the stock ledger posts.
+struct StockLineColumns
+{
+    QString warehouse;                        // 入库仓库, 出货仓库, 退货仓库
+    QString unit = QStringLiteral("大单位");
+    QString quantity = QStringLiteral("件数量");
+    QString baseQuantity = QStringLiteral("数量"); // smallest units; empty: computed at posting
+    QString amount = QStringLiteral("金额");
+};
+
+struct BillKind
+{
+    // Identity.
+    QString key;             // "OJ", "QT", "X" …
+    QString noun;            // log noun: "新增" + noun + "单据,单据号为:" + number
+    QString windowClass;     // "Tfrm_other_input"
+    QString caption;         // "其它入库管理"
+    QString queryWindowClass;
+    QString queryCaption;    // "其它入库查询"
+    QString queryButtonHint; // "其它入库单查询"
+    QString headerTable;     // "其它入库主"
+    QString lineTable;       // "其它入库子"
+    QString prefix;          // "OJ"
+    QString openRight;       // "其它入库开票"
+    QString auditRight = QStringLiteral("审核单据");
+    QString unauditRight = QStringLiteral("反审单据");
+    QString auditRightTitle = QStringLiteral("操作提示");
+
+    // Header. Values the window does not set are written as the defaults here ('' for text).
+    QStringList headerInsertColumns;     // insert column list of the header
+    HeaderValues headerDefaults;         // e.g. 本次付款 = 0, 数量合计 = 0
+    QStringList navigationColumns;       // columns of the unaudited-bill list
+    QString dateColumn = QStringLiteral("日期");
+    QString timeColumn = QStringLiteral("时间");
+    QString operatorColumn = QStringLiteral("操作员");
+    QString totalColumn = QStringLiteral("金额合计");
+    // Columns a save keeps from the stored header when the window did not set them.
+
+    // Lines.
+    LineLayout layout;
+    PriceSource priceSource = PriceSource::CostPrice;
+    bool usePricePicture = true;          // "小数点位数"; else "0.00"
+    QString defaultDiscount = QStringLiteral("1.00");
+    QString defaultWarehouseKey;          // bdchange.ini key ("其它入库"); empty: LoginContext's
+    bool stockCheck = false;
+    bool fillProductionDate = false;
+    QString unitHintPrefix = QStringLiteral("单位转换:按1为 ");
+    int modifyAppendLimit = 13;           // modify appends an empty line up to this many lines
+    QStringList lineInsertColumns;
+    // Stored line → grid columns 1 … n (A1 of the load statements), in layout order.
+    QStringList loadColumns;
+    // The values of one stored line, keyed by lineInsertColumns (序号 and 单号 are added by
+    // the engine when missing).
+    std::function<HeaderValues(const SaveLineContext&)> lineValues;
+
+    // Audit and un-audit.
+    std::optional<StockRule> stock;       // nullopt: the kind moves no stock
+    StockLineColumns stockColumns;
+    QString auditQuestion;                // title "单据审核"; empty: no question
+    QString auditDone = QStringLiteral("审核成功!");
+    QString unauditQuestion = QStringLiteral("真的要反审单据吗？"); // title "单据反审"
+    bool logUnauditBeforeQuestion = false;
+    bool warnMissingWarehouse = false;    // the "仓库不存在,系统不警告" option unticked
+    QString closeQuestion;                // "您现正在录入其它入库单,要退出吗？" (title "进销存软件")
+
+    // Printing.
+    QString printTemplate;                // "zcfrf/printreport_other_input_modi_new_1.frf"
+    QString printTitle;                   // "其它入库信息报表"
+    QString printSql;                     // one bound value: the bill number
+    QString queryPrintSql;                // the query window's detail print; empty: printSql
+
+    // Query window (the shared pattern).
+    QStringList queryHeaderColumns;
+    QStringList queryLineColumns;
+    QString partnerCodeColumn;            // 供应商 / 客户编码; empty: no partner filter
+    QString partnerNameColumn;            // 公司名 / 客户名称
+    QString partnerCodeTitle;             // "客户编码"; empty: the filter is not shown
+    QString partnerNameTitle;             // "客户名称"
+    QString remarkTitle = QStringLiteral("备注");
+    QStringList sortChoices;              // "排序"
+    QString defaultSort;                  // used when the choice is empty
+    bool queryOnOpen = true;
+    bool hasStatementPrint = false;       // "打印对账单"
+
+    // Hooks; every one runs inside the action's transaction and may throw DbError.
+    // Extra checks before a save writes anything; a false return refuses (the hook has said why).
+    std::function<bool(Session&, const HeaderValues&, BillLineModel&)> checkBeforeSave;
+    // After the lines were stored (客户售价, 商品.进价 …).
+    std::function<void(Session&, const HeaderValues&, BillLineModel&)> afterSave;
+    // After the lines were posted at audit / before they are posted back at un-audit.
+    std::function<void(AuditContext&)> afterAudit;
+    std::function<void(AuditContext&)> beforeUnaudit;
+    // A reason to refuse un-audit, checked inside the transaction; empty: allowed.
+    std::function<QString(Session&, const QString& number, const HeaderValues& header)> unauditRefusal;
+    // The text after a successful audit when it depends on the bill (receivable made or not).
+    std::function<QString(const HeaderValues& header)> auditDoneText;
+
+    QString missingWarehouseWord() const { return stock ? stock->warehouseWord : QString(); }
+};
+
+} // namespace mzt

@@ -1,0 +1,118 @@
+#pragma once
+
+// The stock ledger: how one bill line moves the stock rows of its warehouse, 库存 and 库存2.
+// Stock moves only at audit and moves back at un-audit; saving a bill never touches it.
+
+#include "database.h"
+#include "decimal.h"
+
+#include <QHash>
+#include <QString>
+#include <QStringList>
+
+#include <memory>
+#include <optional>
+
+namespace mzt {
+
+// The unit fields of one goods item that conversions and postings read from 商品.
+struct GoodsUnits
+{
+    QString code;
+    QString unit;      // 单位: smallest unit name, "*", number of smallest units in the next larger unit
+    QString bigUnit;   // 大包装: the largest unit's name
+    Decimal smallPack; // 小包装: smallest units in one largest unit
+    QString packing;   // 柜组: "1件*12袋*24包"
+    QString names;     // 换算数: unit names, largest first, one character each
+    Decimal cost;      // 进价 of one smallest unit
+
+    // The first character of 单位.
+    QString smallestUnit() const;
+    // Smallest units in one line unit: 1 for the smallest unit, 小包装 for 大包装 (trimmed),
+    // else the number after "*" in 单位 (1 when there is none).
+    Decimal factor(const QString& lineUnit) const;
+
+    // nullopt when the goods code has no 商品 row.
+    static std::optional<GoodsUnits> read(Database& db, const QString& code);
+};
+
+// A line quantity in smallest units: quantity × goods.factor(lineUnit).
+Decimal BaseQuantity(const GoodsUnits& goods, const QString& lineUnit, const Decimal& quantity);
+
+// Smallest units in a unit, read from the packing text 柜组: from the unit's first occurrence,
+// each number that follows multiplies the factor; a number at the very end counts for nothing.
+// 1件*12袋*24包: 件 → 288, 袋 → 24, 包 → 1. A unit that does not occur gives 1.
+Decimal UnitFactor(const QString& packing, const QString& unit);
+// True when the unit name occurs in the packing text.
+bool PackingHasUnit(const QString& packing, const QString& unit);
+
+enum class StockDirection { Audit, Unaudit };
+
+// The value a posting moves with the quantity.
+enum class StockValue {
+    LineAmount, // the line's stored amount (receipts, purchase returns)
+    CostPrice,  // q × 商品.进价 read at the moment of posting (issues, sales, sales returns)
+};
+
+// How a bill kind moves stock at audit; un-audit moves the opposite way.
+struct StockRule
+{
+    int auditSign = +1; // +1 brings goods in, -1 takes them out
+    StockValue value = StockValue::LineAmount;
+    // The word of the missing-warehouse warning: "存放仓库" or "出货仓库".
+    QString warehouseWord = QStringLiteral("存放仓库");
+};
+
+// One stored bill line as the ledger sees it.
+struct StockLine
+{
+    QString warehouse;
+    QString code;
+    QString unit;      // the unit the line was entered in
+    Decimal quantity;  // in that unit
+    Decimal amount;    // the line amount
+    // The smallest-unit quantity as stored with the line; when set it is posted as it is,
+    // so that un-audit gives back exactly what audit posted.
+    std::optional<Decimal> baseQuantity;
+};
+
+struct PostOutcome
+{
+    bool goodsFound = false;       // the code has a 商品 row
+    bool warehouseMissing = false; // the warehouse has no stock table
+    bool warehousePosted = false;  // the warehouse row changed
+    bool totalsPosted = false;     // 库存 and 库存2 changed
+    Decimal quantity;              // signed change of 数量 applied
+    Decimal value;                 // signed change of 金额 applied
+};
+
+// Posts bill lines inside the caller's transaction (it opens none). 数量 and 金额 move by
+// relative updates; 组合库存 is computed from the row's quantity after that update, in the
+// same transaction. Statements are prepared once per table and reused for every line.
+// Database errors are thrown (DbError) so that the caller rolls the whole action back; a
+// warehouse whose stock table is gone is not an error: its row is skipped, 库存 and 库存2
+// are still posted and the outcome says so. A code without a row in a table leaves that
+// table alone (no row is created).
+class StockPoster final
+{
+public:
+    explicit StockPoster(Database& db);
+    ~StockPoster();
+    StockPoster(const StockPoster&) = delete;
+    StockPoster& operator=(const StockPoster&) = delete;
+
+    PostOutcome PostStockLine(const StockRule& rule, StockDirection direction, const StockLine& line);
+
+    // Warehouses found missing so far, in the order they were met, each once.
+    const QStringList& missingWarehouses() const { return m_missing; }
+
+    // "警告：下面的存放仓库--[W]已经被删除!" with the rule's word.
+    static QString missingWarehouseText(const StockRule& rule, const QString& warehouse);
+
+private:
+    struct Impl;
+    std::unique_ptr<Impl> d;
+    QStringList m_missing;
+};
+
+} // namespace mzt
