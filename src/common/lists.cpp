@@ -2,6 +2,9 @@
 
 #include <QDate>
 
+#include <limits>
+#include <optional>
+
 namespace mzt {
 
 void FillNameList(Database& db, int kind, QStringList& list)
@@ -49,16 +52,169 @@ void FillSiteList(Database& db, QStringList& list)
     list.append(QStringLiteral("所有站点"));
 }
 
-Rows SearchGoods(Database& db, const QString& text)
+namespace {
+
+const QString activeFlag = QStringLiteral("否");
+const QString goodsOrder = QStringLiteral(" order by 条码, 编码");
+
+// More candidates than this from the trigram index mean a common term: walking the goods in
+// 条码 order then fills a page sooner than sorting every match.
+constexpr int candidateLimit = 1000;
+
+struct TextColumn
 {
-    const QString pattern = QLatin1Char('%') + text.trimmed() + QLatin1Char('%');
+    const char* name;
+    GoodsTextMatch match;
+    bool activeOnly;
+};
+
+QList<TextColumn> textColumns(const GoodsTextSearch& s)
+{
+    return {{"条码", s.quickCode, true}, {"品名", s.name, false}, {"编码", s.code, false}, {"备注", s.barcode, false}};
+}
+
+// The longest run of characters of a like pattern that are no wildcards: the trigram
+// indexes serve a pattern only through a run of three or more.
+int longestLiteralRun(const QString& text)
+{
+    int longest = 0;
+    int run = 0;
+    for (const QChar c : text) {
+        run = (c == QLatin1Char('%') || c == QLatin1Char('_')) ? 0 : run + 1;
+        longest = qMax(longest, run);
+    }
+    return longest;
+}
+
+QString page(int limit, int offset, QVariantList& values)
+{
+    if (limit <= 0 && offset <= 0)
+        return {};
+    values << (limit > 0 ? qint64(limit) : std::numeric_limits<qint64>::max()) << qint64(qMax(offset, 0));
+    return QStringLiteral(" limit ? offset ?");
+}
+
+QString placeholders(qsizetype n)
+{
+    QString s;
+    s.reserve(n * 2);
+    for (qsizetype i = 0; i < n; ++i)
+        s += i ? QStringLiteral(",?") : QStringLiteral("?");
+    return s;
+}
+
+// The plain statement: every term tested on the goods row itself. PostgreSQL's planner picks
+// the trigram indexes for rare terms and the 条码 order for common ones by itself.
+Rows scanGoods(Database& db, const GoodsTextSearch& search, const QString& text, int limit, int offset)
+{
     const Dialect& d = db.dialect();
-    return db.query(QStringLiteral("select 编码,条码,品名,批价,售价,进价,单位 from 商品 where 淘汰否 = ? and ")
-                        + d.likeInsensitive(QStringLiteral("条码")) + QStringLiteral(" or ")
-                        + d.likeInsensitive(QStringLiteral("品名")) + QStringLiteral(" or ")
-                        + d.likeInsensitive(QStringLiteral("编码"))
-                        + QStringLiteral(" or 备注 = ? order by 条码"),
-                    {QStringLiteral("否"), pattern, pattern, pattern, text});
+    const QString pattern = QLatin1Char('%') + text.trimmed() + QLatin1Char('%');
+    QStringList terms;
+    QVariantList values;
+    for (const TextColumn& c : textColumns(search)) {
+        if (c.match == GoodsTextMatch::None)
+            continue;
+        const QString column = QString::fromUtf8(c.name);
+        QString term = c.match == GoodsTextMatch::Contains ? d.likeInsensitive(column) : column + QStringLiteral(" = ?");
+        if (c.activeOnly) {
+            term = QStringLiteral("(淘汰否 = ? and ") + term + QLatin1Char(')');
+            values << activeFlag;
+        }
+        values << (c.match == GoodsTextMatch::Contains ? pattern : text);
+        terms << term;
+    }
+    if (terms.isEmpty())
+        return {};
+    QString sql = QStringLiteral("select ") + search.columns + QStringLiteral(" from 商品 where ") +
+                  terms.join(QStringLiteral(" or ")) + goodsOrder;
+    sql += page(limit, offset, values);
+    return db.query(sql, values);
+}
+
+// SQLite: the candidates of each contains term come from the trigram index 商品检索; nullopt
+// when they are too many (or the term too short) for that to pay.
+std::optional<Rows> indexedGoods(Database& db, const GoodsTextSearch& search, const QString& text, int limit,
+                                 int offset)
+{
+    const QString trimmed = text.trimmed();
+    if (longestLiteralRun(trimmed) < 3)
+        return std::nullopt;
+    const QString pattern = QLatin1Char('%') + trimmed + QLatin1Char('%');
+    const QList<TextColumn> columns = textColumns(search);
+
+    QStringList parts;
+    QVariantList values;
+    for (int i = 0; i < columns.size(); ++i) {
+        if (columns[i].match != GoodsTextMatch::Contains)
+            continue;
+        parts << QStringLiteral("select %1, rowid from 商品检索 where %2 like ?").arg(i).arg(QString::fromUtf8(columns[i].name));
+        values << pattern;
+    }
+    if (parts.isEmpty())
+        return std::nullopt;
+    values << candidateLimit + 1;
+    const Rows candidates = db.query(parts.join(QStringLiteral(" union all ")) + QStringLiteral(" limit ?"), values);
+    if (candidates.size() > candidateLimit)
+        return std::nullopt;
+
+    QList<QVariantList> ids(columns.size());
+    for (const Row& r : candidates)
+        ids[r.value(0).toInt()] << r.value(1);
+
+    const Dialect& d = db.dialect();
+    QStringList terms;
+    values.clear();
+    for (int i = 0; i < columns.size(); ++i) {
+        const TextColumn& c = columns[i];
+        if (c.match == GoodsTextMatch::None || (c.match == GoodsTextMatch::Contains && ids[i].isEmpty()))
+            continue;
+        const QString column = QString::fromUtf8(c.name);
+        QString term;
+        if (c.activeOnly) {
+            term = QStringLiteral("淘汰否 = ? and ");
+            values << activeFlag;
+        }
+        if (c.match == GoodsTextMatch::Contains) {
+            // The row's own text decides; the index only names the rows worth reading.
+            term += QStringLiteral("ID in (") + placeholders(ids[i].size()) + QStringLiteral(") and ") +
+                    d.likeInsensitive(column);
+            values << ids[i] << pattern;
+        } else {
+            term += column + QStringLiteral(" = ?");
+            values << text;
+        }
+        terms << QLatin1Char('(') + term + QLatin1Char(')');
+    }
+    if (terms.isEmpty())
+        return Rows{};
+    QString sql = QStringLiteral("select ") + search.columns + QStringLiteral(" from 商品 where ") +
+                  terms.join(QStringLiteral(" or ")) + goodsOrder;
+    sql += page(limit, offset, values);
+    return db.query(sql, values);
+}
+
+} // namespace
+
+Rows FindGoodsByText(Database& db, const GoodsTextSearch& search, const QString& text, int limit, int offset)
+{
+    if (db.dialect().isSqlite()) {
+        if (auto rows = indexedGoods(db, search, text, limit, offset))
+            return *rows;
+    }
+    return scanGoods(db, search, text, limit, offset);
+}
+
+Rows SearchGoods(Database& db, const QString& text, int limit, int offset)
+{
+    return FindGoodsByText(db, GoodsTextSearch{}, text, limit, offset);
+}
+
+Rows ActiveGoods(Database& db, int limit, int offset)
+{
+    QVariantList values{activeFlag};
+    QString sql = QStringLiteral("select 编码,条码,品名,批价,售价,进价,单位 from 商品 where 淘汰否 = ?") + goodsOrder;
+    sql += page(limit, offset, values);
+    return db.query(sql, values);
 }
 
 qint64 CountRows(Database& db, const QString& table)

@@ -11,15 +11,22 @@ namespace mzt {
 
 namespace {
 
-QMap<int, QString> stepFiles()
+// The files of every step, in the order they run. A step is one file for both engines, or a
+// file per engine ("002_x.sqlite.sql", "002_x.postgres.sql") where they need different
+// statements; without a dialect every engine's files are listed (for the version numbers).
+QMap<int, QStringList> stepFiles(const Dialect* dialect = nullptr)
 {
-    QMap<int, QString> steps;
+    QMap<int, QStringList> steps;
     const QDir dir(QStringLiteral(":/schema"));
-    static const QRegularExpression re(QStringLiteral("^(\\d+)_.*\\.sql$"));
+    static const QRegularExpression re(QStringLiteral("^(\\d+)_.*?(?:\\.(sqlite|postgres))?\\.sql$"));
     for (const QString& f : dir.entryList({QStringLiteral("*.sql")}, QDir::Files, QDir::Name)) {
         const auto m = re.match(f);
-        if (m.hasMatch())
-            steps.insert(m.captured(1).toInt(), dir.filePath(f));
+        if (!m.hasMatch())
+            continue;
+        const QString engine = m.captured(2);
+        if (dialect && !engine.isEmpty() && (engine == QLatin1String("sqlite")) != dialect->isSqlite())
+            continue;
+        steps[m.captured(1).toInt()].append(dir.filePath(f));
     }
     return steps;
 }
@@ -70,14 +77,17 @@ int SchemaInstaller::currentVersion(Database& db)
 int SchemaInstaller::install(Database& db)
 {
     int version = currentVersion(db);
-    const auto steps = stepFiles();
+    const auto steps = stepFiles(&db.dialect());
     for (auto it = steps.cbegin(); it != steps.cend(); ++it) {
         if (it.key() <= version)
             continue;
-        QFile f(it.value());
-        if (!f.open(QIODevice::ReadOnly))
-            throw DbError(QStringLiteral("无法读取数据库结构文件 ") + it.value());
-        const QString text = db.dialect().expandTypes(QString::fromUtf8(f.readAll()));
+        QString text;
+        for (const QString& file : it.value()) {
+            QFile f(file);
+            if (!f.open(QIODevice::ReadOnly))
+                throw DbError(QStringLiteral("无法读取数据库结构文件 ") + file);
+            text += db.dialect().expandTypes(QString::fromUtf8(f.readAll())) + QLatin1Char('\n');
+        }
         TransactionGuard tx(db);
         if (!db.tableExists(QStringLiteral("架构版本")))
             db.exec(QStringLiteral("create table 架构版本 (版本 INTEGER NOT NULL)"));

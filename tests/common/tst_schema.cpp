@@ -61,8 +61,9 @@ QStringList installedTables(Database& db)
         test::onPostgres()
             ? QStringLiteral("select table_name from information_schema.tables where table_schema = "
                              "current_schema() and table_type = 'BASE TABLE'")
-            : QStringLiteral("select name from sqlite_master where type = 'table' and name not like "
-                             "'sqlite%'");
+            // pragma_table_list tells the goods search index and its own tables from real tables.
+            : QStringLiteral("select name from pragma_table_list where schema = 'main' and type = 'table' "
+                             "and name not like 'sqlite%'");
     QStringList names = db.column(sql);
     names.removeAll(QStringLiteral("架构版本"));
     names.sort();
