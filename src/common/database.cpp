@@ -108,6 +108,12 @@ QString Dialect::forUpdate() const
     return isSqlite() ? QString() : QStringLiteral(" for update");
 }
 
+QString Dialect::stockStructureLock() const
+{
+    // One fixed key of the transaction-scoped advisory locks, for this one purpose.
+    return isSqlite() ? QString() : QStringLiteral("select pg_advisory_xact_lock(7361001)");
+}
+
 QString Dialect::concat(const QStringList& parts) const
 {
     return QLatin1Char('(') + parts.join(QStringLiteral(" || ")) + QLatin1Char(')');

@@ -61,6 +61,10 @@ public:
     QString viewExistsQuery() const;
     // Row lock clause for select ... for update; empty where the engine locks on write.
     QString forUpdate() const;
+    // Statement taking the lock that queues changes to the set of stock rows (goods rows
+    // created, warehouse tables created or dropped) until the end of the transaction; empty
+    // where BEGIN IMMEDIATE already queues every writer.
+    QString stockStructureLock() const;
     // Expression for text concatenation.
     QString concat(const QStringList& parts) const;
     // Case-insensitive LIKE on both engines.

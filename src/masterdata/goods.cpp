@@ -724,6 +724,31 @@ bool GoodsList::mayManage()
     return false;
 }
 
+namespace {
+
+// Why the goods item may not be deleted; empty when it may.
+QString goodsDeleteRefusal(Database& db, const QString& code)
+{
+    if (StockTables::goodsHoldStock(db, code))
+        return QStringLiteral("此商品还有库存,不能删除!");
+    static const char* const bills[] = {"其它入库", "其它出库", "盘点", "库存调拨", "归还", "销售",
+                                        "客户订单", "销售退货", "进货", "采购订单", "退货"};
+    for (const char* bill : bills) {
+        const QString kind = QString::fromUtf8(bill);
+        const QString lines = quoteIdentifier(kind + QStringLiteral("子"));
+        const QString header = quoteIdentifier(kind + QStringLiteral("主"));
+        const std::optional<QVariant> number =
+            db.scalar(QStringLiteral("select h.单号 from ") + lines + QStringLiteral(" z join ") + header +
+                          QStringLiteral(" h on h.单号=z.单号 where z.编码=? and coalesce(h.审核标志,0)=0"),
+                      {code});
+        if (number)
+            return QStringLiteral("此商品在未审核的单据[%1]中,不能删除!").arg(number->toString());
+    }
+    return {};
+}
+
+} // namespace
+
 bool GoodsList::DeleteGoods(const QString& code, const QString& name)
 {
     if (!mayManage())
@@ -734,6 +759,13 @@ bool GoodsList::DeleteGoods(const QString& code, const QString& name)
         return false;
     try {
         TransactionGuard tx(m_s.db);
+        // Goods still in stock or on a bill not yet audited stay: their stock could never be
+        // booked out again. Looked at inside the transaction, with the stock rows locked.
+        const QString refusal = goodsDeleteRefusal(m_s.db, code);
+        if (!refusal.isEmpty()) {
+            m_s.prompter.warn(refusal);
+            return false;
+        }
         WriteOperationLog(m_s.db, m_s.login.ComputerName, m_s.login.OperatorName, m_s.login.JobNo,
                           QStringLiteral("重要"), QStringLiteral("删除商品资料,商品名为:") + name);
         // The code is the goods item's key; its stock rows go with it.

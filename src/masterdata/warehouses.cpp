@@ -68,8 +68,12 @@ void WarehouseList::beforeDelete(const FieldValues& row)
     // A row without a table of its own (or one naming a table of the program) only loses
     // the row: such a table is never dropped.
     const QString name = row.value(QStringLiteral("货位名称"));
-    if (StockTables::isWarehouseTable(session().db, name))
-        StockTables::DropWarehouseTable(session().db, name);
+    if (!StockTables::isWarehouseTable(session().db, name))
+        return;
+    // Its stock would vanish from the warehouse while staying in 库存.
+    if (StockTables::warehouseHoldsStock(session().db, name))
+        throw DbError(stockLeftText());
+    StockTables::DropWarehouseTable(session().db, name);
 }
 
 } // namespace mzt

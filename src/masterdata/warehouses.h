@@ -19,7 +19,8 @@ MasterListConfig warehouseListConfig();
 // stock table with a zero row per goods code and the 货位 row. A row: 货位性质, 管理人员
 // and 备注 are updated. A changed code or name is thus a further warehouse with its own
 // stock table; the old one stays. DeleteWarehouse removes the row and drops its stock
-// table in one transaction. Warehouse changes write no log row.
+// table in one transaction; a table still holding stock refuses it and nothing changes.
+// Warehouse changes write no log row.
 class WarehouseList final : public MasterListLogic
 {
 public:
@@ -29,6 +30,9 @@ public:
     {
         return QStringLiteral("保存失败！系统不允许你用此货位名称,请用其它的货位名称试试。");
     }
+
+    // The refusal to delete a warehouse whose stock table still holds stock.
+    static QString stockLeftText() { return QStringLiteral("此仓库还有库存,不能删除!"); }
 
     Rows open() { return loadOpening(); }
     // "排序资料": the list in code order.

@@ -4,6 +4,8 @@
 #include "stocktables.h"
 
 #include <QHash>
+#include <QSqlError>
+#include <QSqlQuery>
 
 #include <algorithm>
 
@@ -177,11 +179,23 @@ ReportData QueryStock(Database& db, const StockQuery& query)
         sql += QStringLiteral(" order by ") + orderSql + direction + QStringLiteral(",") + table +
                QStringLiteral(".编码") + direction;
 
-    const Rows rows = db.query(sql, values);
+    // Read straight off a forward-only cursor: a list of 100,000 goods must not build a
+    // record per row before it is converted.
+    QSqlQuery r(db.connection());
+    const auto fail = [&] {
+        const QSqlError e = r.lastError();
+        return DbError(e.databaseText().trimmed().isEmpty() ? e.text() : e.databaseText(), sql);
+    };
+    r.setForwardOnly(true);
+    if (!r.prepare(sql))
+        throw fail();
+    for (int i = 0; i < values.size(); ++i)
+        r.bindValue(i, values.at(i));
+    if (!r.exec())
+        throw fail();
     ReportData out;
     out.columns = StockListFields();
-    out.rows.reserve(rows.size());
-    for (const Row& r : rows) {
+    while (r.next()) {
         QVariantList v(out.columns.size());
         v[Code] = r.value(0).toString();
         v[Barcode] = r.value(1).toString();
@@ -205,6 +219,7 @@ ReportData QueryStock(Database& db, const StockQuery& query)
         v[Supplier] = r.value(9).toString();
         out.rows.append(std::move(v));
     }
+    r.finish();
     if (orderHere) {
         const int column = orderField == QStringLiteral("金额") ? Value : WeightedPrice;
         const bool desc = query.descending;

@@ -1,5 +1,6 @@
 #include "stocktables.h"
 
+#include "decimal.h"
 #include "lists.h"
 
 namespace mzt {
@@ -69,6 +70,8 @@ void StockTables::addRows(Database& db, const QString& rawCode, const QDate& tod
     const QString code = rawCode.trimmed();
     if (code.isEmpty())
         throw DbError(QStringLiteral("商品编码不能为空"));
+    lockStructure(db);
+    // Read after the lock: a warehouse created meanwhile is seen and gets its row.
     const QStringList warehouses = warehouseNames(db);
     requireNoRow(db, totalTable, code);
     if (withCopy)
@@ -124,6 +127,8 @@ void StockTables::CreateWarehouseTable(Database& db, const QString& name)
     const QString problem = warehouseNameProblem(db, name);
     if (!problem.isEmpty())
         throw InvalidNameError(name, problem);
+    // Before the table is filled from 库存, so that goods saved meanwhile are in 库存 by then.
+    lockStructure(db);
     StockSnapshotTable(db, 1, name);
     StockSnapshotTable(db, 3, name);
 }
@@ -153,7 +158,47 @@ void StockTables::DropWarehouseTable(Database& db, const QString& name)
 {
     if (!isWarehouseTable(db, name))
         throw DbError(QStringLiteral("“%1”不是仓库的库存表,不能删除").arg(name));
+    lockStructure(db);
     StockSnapshotTable(db, 2, name);
+}
+
+void StockTables::lockStructure(Database& db)
+{
+    const QString lock = db.dialect().stockStructureLock();
+    if (!lock.isEmpty())
+        db.query(lock);
+}
+
+bool StockTables::goodsHoldStock(Database& db, const QString& rawCode)
+{
+    const QString code = rawCode.trimmed();
+    QStringList tables = {totalTable};
+    for (const QString& w : warehouseNames(db)) {
+        if (isWarehouseTable(db, w))
+            tables << w;
+    }
+    for (const QString& t : tables) {
+        const Rows rows = db.query(QStringLiteral("select 数量,金额 from ") + quoteIdentifier(t) +
+                                       QStringLiteral(" where 编码=?") + db.dialect().forUpdate(),
+                                   {code});
+        for (const Row& r : rows) {
+            if (!Decimal::fromVariant(r.value(0)).isZero() || !Decimal::fromVariant(r.value(1)).isZero())
+                return true;
+        }
+    }
+    return false;
+}
+
+bool StockTables::warehouseHoldsStock(Database& db, const QString& name)
+{
+    if (!isWarehouseTable(db, name))
+        return false;
+    const QString t = quoteIdentifier(name);
+    // Takes every row's lock; a posting still open elsewhere is waited for and then counted.
+    db.exec(QStringLiteral("update ") + t + QStringLiteral(" set 标记=标记"));
+    // Below half a millionth is zero, as everywhere quantities are read.
+    return db.exists(QStringLiteral("select 1 from ") + t +
+                     QStringLiteral(" where abs(数量)>=0.0000005 or abs(金额)>=0.0000005"));
 }
 
 void StockTables::ResetAll(Database& db, const QDate& today)

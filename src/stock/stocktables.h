@@ -44,11 +44,23 @@ public:
     // warehouse's 货位 row still exists.
     static void DropWarehouseTable(Database& db, const QString& name);
 
+    // True when the code has a 数量 or 金额 other than zero in 库存 or in a warehouse table.
+    // Inside a transaction the rows read are locked first (PostgreSQL), so that a posting
+    // cannot slip in between this look and the goods item's deletion.
+    static bool goodsHoldStock(Database& db, const QString& code);
+    // True when any row of the warehouse's table holds a 数量 or 金额 other than zero. Every
+    // row is locked first, so that no posting lands between this look and the drop.
+    static bool warehouseHoldsStock(Database& db, const QString& name);
+
     // Initialisation: every row of 库存, 库存2 and each warehouse table back to 0 / '0'
     // with the given date.
     static void ResetAll(Database& db, const QDate& today);
 
 private:
+    // Creating goods rows and creating or dropping a warehouse table queue behind one lock,
+    // held to the end of the transaction: otherwise a warehouse filled from 库存 while a new
+    // goods item is being saved on another workstation would miss that item's row.
+    static void lockStructure(Database& db);
     static void addRows(Database& db, const QString& code, const QDate& today, bool withCopy);
 };
 

@@ -96,6 +96,8 @@ private slots:
     void purchasePriceByRight();
     void rightsRefused();
     void deleteRemovesStockRows();
+    void deleteRefusedWhileInUse_data();
+    void deleteRefusedWhileInUse();
     void filtersStayLiteral_data();
     void filtersStayLiteral();
     void categoryFilter_data();
@@ -651,6 +653,88 @@ void TestGoods::rightsRefused()
     QVERIFY(!editor.mayOpenUnits());
     QVERIFY(!editor.mayOpenWarehouses());
     QCOMPARE(s.db().countRows(QStringLiteral("商品")), 1);
+}
+
+void TestGoods::deleteRefusedWhileInUse_data()
+{
+    QTest::addColumn<QString>("stockTable"); // set 数量 or 金额 here; empty: none
+    QTest::addColumn<QString>("column");
+    QTest::addColumn<QString>("bill"); // a bill kind holding the goods on a line; empty: none
+    QTest::addColumn<int>("audited");
+    QTest::addColumn<QString>("message"); // empty: deleted
+    const QString stock = QStringLiteral("此商品还有库存,不能删除!");
+    QTest::newRow("quantity in 库存") << "库存"
+                                      << "数量"
+                                      << "" << 0 << stock;
+    QTest::newRow("value in 库存") << "库存"
+                                   << "金额"
+                                   << "" << 0 << stock;
+    QTest::newRow("quantity in a warehouse only") << "二号库"
+                                                  << "数量"
+                                                  << "" << 0 << stock;
+    QTest::newRow("unaudited sale") << ""
+                                    << ""
+                                    << "销售" << 0 << "此商品在未审核的单据[N1]中,不能删除!";
+    QTest::newRow("unaudited receipt") << ""
+                                       << ""
+                                       << "进货" << 0 << "此商品在未审核的单据[N1]中,不能删除!";
+    QTest::newRow("unaudited stock-take") << ""
+                                          << ""
+                                          << "盘点" << 0 << "此商品在未审核的单据[N1]中,不能删除!";
+    QTest::newRow("unaudited return") << ""
+                                      << ""
+                                      << "退货" << 0 << "此商品在未审核的单据[N1]中,不能删除!";
+    QTest::newRow("unaudited customer order") << ""
+                                              << ""
+                                              << "客户订单" << 0 << "此商品在未审核的单据[N1]中,不能删除!";
+    QTest::newRow("audited sale, no stock left") << ""
+                                                 << ""
+                                                 << "销售" << 1 << "";
+    QTest::newRow("nothing") << ""
+                             << ""
+                             << "" << 0 << "";
+}
+
+void TestGoods::deleteRefusedWhileInUse()
+{
+    QFETCH(QString, stockTable);
+    QFETCH(QString, column);
+    QFETCH(QString, bill);
+    QFETCH(int, audited);
+    QFETCH(QString, message);
+    TestSession s;
+    addWarehouse(s.db(), QStringLiteral("一号库"));
+    addWarehouse(s.db(), QStringLiteral("二号库"));
+    GoodsEditor editor(s.session());
+    editor.startAdd();
+    QCOMPARE(editor.AddGoods(goodsForm(QStringLiteral("01"), QStringLiteral("1"))).status,
+             GoodsEditor::SaveStatus::Saved);
+    if (!stockTable.isEmpty())
+        s.db().exec(QStringLiteral("update ") + quoteIdentifier(stockTable) + QStringLiteral(" set ") +
+                    quoteIdentifier(column) + QStringLiteral("=2 where 编码='B01001'"));
+    if (!bill.isEmpty()) {
+        s.db().exec(QStringLiteral("insert into ") + quoteIdentifier(bill + QStringLiteral("主")) +
+                        QStringLiteral("(单号,审核标志) values('N1',?)"),
+                    {audited});
+        s.db().exec(QStringLiteral("insert into ") + quoteIdentifier(bill + QStringLiteral("子")) +
+                    QStringLiteral("(单号,编码) values('N1','B01001')"));
+    }
+    s.prompter().clear();
+
+    GoodsList list(s.session());
+    QCOMPARE(list.DeleteGoods(QStringLiteral("B01001"), QStringLiteral("可比克")), message.isEmpty());
+
+    if (message.isEmpty()) {
+        QCOMPARE(s.prompter().last(), QStringLiteral("删除成功！"));
+        QCOMPARE(rowsOf(s.db(), QStringLiteral("商品"), QStringLiteral("B01001")), 0);
+        return;
+    }
+    QCOMPARE(s.prompter().last(), message);
+    for (const QString& t : {QStringLiteral("商品"), QStringLiteral("库存"), QStringLiteral("库存2"),
+                             QStringLiteral("一号库"), QStringLiteral("二号库")})
+        QCOMPARE(rowsOf(s.db(), t, QStringLiteral("B01001")), 1);
+    QVERIFY(!s.db().exists(QStringLiteral("select 1 from 日志 where 操作内容=?"),
+                           {QStringLiteral("删除商品资料,商品名为:可比克")}));
 }
 
 void TestGoods::deleteRemovesStockRows()

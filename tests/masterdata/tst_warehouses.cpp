@@ -268,6 +268,41 @@ private slots:
         QCOMPARE(totals(s.db()), before);
     }
 
+    // A warehouse whose table still holds stock stays, table and row, whatever the answer.
+    void deleteRefusedWhileStockLeft_data()
+    {
+        QTest::addColumn<QString>("quantity");
+        QTest::addColumn<QString>("amount");
+        QTest::newRow("quantity") << QStringLiteral("3") << QStringLiteral("0");
+        QTest::newRow("negative quantity") << QStringLiteral("-0.5") << QStringLiteral("0");
+        QTest::newRow("value only") << QStringLiteral("0") << QStringLiteral("12.5");
+    }
+    void deleteRefusedWhileStockLeft()
+    {
+        QFETCH(QString, quantity);
+        QFETCH(QString, amount);
+        test::TestSession s;
+        addGoodsCodes(s.db(), 4);
+        WarehouseList list(s.session());
+        list.SaveWarehouse(boxes(QStringLiteral("01"), QStringLiteral("一号仓")));
+        s.db().exec(QStringLiteral("update 一号仓 set 数量=?,金额=? where 编码='S3'"), {quantity, amount});
+        s.prompter().clear();
+
+        QCOMPARE(list.DeleteWarehouse(row(QStringLiteral("01"), QStringLiteral("一号仓")), false),
+                 DeleteResult::Failed);
+
+        QCOMPARE(s.prompter().last(), QStringLiteral("此仓库还有库存,不能删除!"));
+        QVERIFY(s.db().tableExists(QStringLiteral("一号仓")));
+        QCOMPARE(s.db().countRows(QStringLiteral("一号仓")), 4);
+        QCOMPARE(warehouses(s.db()), QStringList{QStringLiteral("01|一号仓|")});
+
+        // Once the stock is gone the warehouse may go.
+        s.db().exec(QStringLiteral("update 一号仓 set 数量=0,金额=0"));
+        QCOMPARE(list.DeleteWarehouse(row(QStringLiteral("01"), QStringLiteral("一号仓")), false),
+                 DeleteResult::Deleted);
+        QVERIFY(!s.db().tableExists(QStringLiteral("一号仓")));
+    }
+
     void deleteAnsweredNoKeepsAll()
     {
         test::TestSession s;

@@ -3,6 +3,12 @@
 #include "decimal.h"
 #include "stocktables.h"
 
+#include <QThread>
+
+#include <atomic>
+#include <functional>
+#include <thread>
+
 using namespace mzt;
 
 namespace {
@@ -51,6 +57,48 @@ QString totalsFingerprint(Database& db)
                    QLatin1Char('/') + Decimal::fromVariant(r.value(2)).toString();
     return out.join(QLatin1Char(';'));
 }
+
+// Runs a step on a second workstation's connection in a thread of its own, while this
+// connection keeps its transaction open; returns once the step either finished or waits
+// for a lock this connection holds.
+class SecondWorkstation final
+{
+public:
+    SecondWorkstation(const test::TestDatabase& t, std::function<void(Database&)> step)
+    {
+        m_thread = std::thread([this, &t, step] {
+            try {
+                std::unique_ptr<Database> db = t.secondConnection();
+                TransactionGuard tx(*db);
+                step(*db);
+                tx.commit();
+            } catch (const DbError& e) {
+                m_error = e.message();
+            }
+            m_done = true;
+        });
+    }
+    ~SecondWorkstation() { join(); }
+    void waitUntilBlockedOrDone(Database& first)
+    {
+        for (int i = 0; i < 1500 && !m_done; ++i) {
+            if (first.scalar(QStringLiteral("select count(*) from pg_locks where not granted"))->toInt() > 0)
+                return;
+            QThread::msleep(10);
+        }
+    }
+    QString join()
+    {
+        if (m_thread.joinable())
+            m_thread.join();
+        return m_error;
+    }
+
+private:
+    std::thread m_thread;
+    std::atomic<bool> m_done = false;
+    QString m_error;
+};
 
 } // namespace
 
@@ -292,6 +340,46 @@ private slots:
             QCOMPARE(rowsWithCode(db, table, QStringLiteral("K1")), 0);
             QCOMPARE(rowsWithCode(db, table, QStringLiteral("K2")), 1);
         }
+    }
+
+    // A warehouse created on one workstation while another saves a new goods item: whichever
+    // comes first, the new table ends up with the new goods row.
+    void warehouseAndGoodsCreatedAtOnce_data()
+    {
+        QTest::addColumn<bool>("goodsFirst");
+        QTest::newRow("goods transaction open, warehouse created elsewhere") << true;
+        QTest::newRow("warehouse transaction open, goods saved elsewhere") << false;
+    }
+    void warehouseAndGoodsCreatedAtOnce()
+    {
+        QFETCH(bool, goodsFirst);
+        if (!test::onPostgres())
+            QSKIP("SQLite lets one writer at a time in (BEGIN IMMEDIATE)");
+        test::TestDatabase t;
+        Database& db = t.db();
+        addTotals(db, 3);
+        const auto addGoods = [](Database& d) {
+            d.exec(QStringLiteral("insert into 商品(编码,品名) values('NEW','新品')"));
+            StockTables::AddGoodsRows(d, QStringLiteral("NEW"), today);
+        };
+        const auto addNewWarehouse = [](Database& d) {
+            StockTables::CreateWarehouseTable(d, QStringLiteral("新仓"));
+            d.exec(QStringLiteral("insert into 货位(货位编码,货位名称) values('N','新仓')"));
+        };
+        QString error;
+        {
+            TransactionGuard tx(db);
+            (goodsFirst ? addGoods : addNewWarehouse)(db);
+            SecondWorkstation other(t, goodsFirst ? std::function<void(Database&)>(addNewWarehouse)
+                                                  : std::function<void(Database&)>(addGoods));
+            other.waitUntilBlockedOrDone(db);
+            tx.commit();
+            error = other.join();
+        }
+        QCOMPARE(error, QString());
+        QCOMPARE(rowsWithCode(db, QStringLiteral("新仓"), QStringLiteral("NEW")), 1);
+        QCOMPARE(db.countRows(QStringLiteral("新仓")), 4);
+        QCOMPARE(rowsWithCode(db, QStringLiteral("库存"), QStringLiteral("NEW")), 1);
     }
 
     void resetAllZeroesEveryTable()
