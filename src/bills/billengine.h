@@ -127,6 +127,17 @@ signals:
 
 private:
     struct Impl;
+    void setState(BillState state);
+    // The unaudited bills (or the one opened from the query window) read again.
+    void reloadList();
+    // Shows the bill at a list position; false when it is no longer stored.
+    bool showAt(int position);
+    // Header and lines of a stored bill onto the screen; false when it is not stored.
+    bool loadBill(const QString& number);
+    void clearScreen();
+    QString makeNumber(const QDateTime& moment) const;
+    bool storeBill();
+
     Session& m_session;
     const BillKind& m_kind;
     std::unique_ptr<BillLineModel> m_lines;

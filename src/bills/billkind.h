@@ -8,6 +8,7 @@
 #include "database.h"
 #include "stockledger.h"
 
+#include <QDateTime>
 #include <QHash>
 #include <QString>
 #include <QStringList>
@@ -84,7 +85,7 @@ struct BillKind
     QString timeColumn = QStringLiteral("时间");
     QString operatorColumn = QStringLiteral("操作员");
     QString totalColumn = QStringLiteral("金额合计");
-    // Columns a save keeps from the stored header when the window did not set them.
+    QString auditDateColumn = QStringLiteral("日期"); // set to the audit date (盘点: 审核日期)
 
     // Lines.
     LineLayout layout;
@@ -106,6 +107,9 @@ struct BillKind
     // Audit and un-audit.
     std::optional<StockRule> stock;       // nullopt: the kind moves no stock
     StockLineColumns stockColumns;
+    // The bill number of a new bill at a moment; empty: MakeBillNumber(prefix, moment).
+    // A number taken meanwhile moves on second by second through this function.
+    std::function<QString(Session&, const QDateTime&)> makeNumber;
     QString auditQuestion;                // title "单据审核"; empty: no question
     QString auditDone = QStringLiteral("审核成功!");
     QString unauditQuestion = QStringLiteral("真的要反审单据吗？"); // title "单据反审"
@@ -127,20 +131,29 @@ struct BillKind
     QString partnerCodeTitle;             // "客户编码"; empty: the filter is not shown
     QString partnerNameTitle;             // "客户名称"
     QString remarkTitle = QStringLiteral("备注");
+    QString remarkColumn = QStringLiteral("备注");
     QStringList sortChoices;              // "排序"
     QString defaultSort;                  // used when the choice is empty
     bool queryOnOpen = true;
     bool hasStatementPrint = false;       // "打印对账单"
+    QStringList statementColumns;         // its rows: select list over the header table
+    bool reloadByNumberAfterSave = false; // the unaudited list is re-read "order by 单号" after a save
 
     // Hooks; every one runs inside the action's transaction and may throw DbError.
     // Extra checks before a save writes anything; a false return refuses (the hook has said why).
     std::function<bool(Session&, const HeaderValues&, BillLineModel&)> checkBeforeSave;
+    // Last changes to the header about to be stored, the total known (结算标志 …).
+    std::function<void(Session&, HeaderValues&)> prepareHeader;
     // After the lines were stored (客户售价, 商品.进价 …).
     std::function<void(Session&, const HeaderValues&, BillLineModel&)> afterSave;
     // After the lines were posted at audit / before they are posted back at un-audit.
     std::function<void(AuditContext&)> afterAudit;
     std::function<void(AuditContext&)> beforeUnaudit;
-    // A reason to refuse un-audit, checked inside the transaction; empty: allowed.
+    // A reason to refuse the audit (管理性质 …), checked before the question with the header
+    // on screen; empty: allowed.
+    std::function<QString(Session&, const QString& number, const HeaderValues& header)> auditRefusal;
+    // A reason to refuse un-audit, checked before the question and again inside the
+    // transaction; empty: allowed.
     std::function<QString(Session&, const QString& number, const HeaderValues& header)> unauditRefusal;
     // The text after a successful audit when it depends on the bill (receivable made or not).
     std::function<QString(const HeaderValues& header)> auditDoneText;

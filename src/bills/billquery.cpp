@@ -1,0 +1,108 @@
+#include "billengine.h"
+
+#include "masterlist.h"
+#include "prompter.h"
+#include "session.h"
+
+namespace mzt {
+
+namespace {
+
+struct Condition
+{
+    QString sql;
+    QVariantList values;
+};
+
+// The query window's filters: the date range, then every non-empty text box as a
+// case-insensitive "contains" with its wildcards taken literally.
+Condition filterCondition(const BillKind& kind, const Dialect& dialect, const BillQueryFilter& f)
+{
+    Condition c;
+    QStringList terms;
+    if (f.from.isValid()) {
+        terms << kind.dateColumn + QStringLiteral(">=?");
+        c.values << f.from.toString(QStringLiteral("yyyy-MM-dd"));
+    }
+    if (f.to.isValid()) {
+        terms << kind.dateColumn + QStringLiteral("<=?");
+        c.values << f.to.toString(QStringLiteral("yyyy-MM-dd"));
+    }
+    auto contains = [&](const QString& column, const QString& text) {
+        const QString t = text.trimmed();
+        if (column.isEmpty() || t.isEmpty())
+            return;
+        terms << dialect.likeInsensitive(column) + QStringLiteral(" escape '!'");
+        c.values << MasterListLogic::containsPattern(t);
+    };
+    contains(kind.partnerCodeColumn, f.partnerCode);
+    contains(kind.partnerNameColumn, f.partnerName);
+    contains(kind.remarkColumn, f.remark);
+    contains(QStringLiteral("单号"), f.number);
+    if (!terms.isEmpty())
+        c.sql = QStringLiteral(" where ") + terms.join(QStringLiteral(" and "));
+    return c;
+}
+
+// Only a column of the kind's own list reaches the statement, never the text as typed.
+QString orderBy(const BillKind& kind, const QString& choice)
+{
+    QString column = kind.defaultSort;
+    const qsizetype at = kind.sortChoices.indexOf(choice.trimmed());
+    if (!choice.trimmed().isEmpty() && at >= 0)
+        column = kind.sortChoices.at(at);
+    if (column.isEmpty())
+        column = QStringLiteral("单号");
+    return QStringLiteral(" order by ") + column +
+           (column == QStringLiteral("单号") ? QString() : QStringLiteral(",单号"));
+}
+
+} // namespace
+
+BillQuery::BillQuery(Session& session, const BillKind& kind) : m_session(session), m_kind(kind) {}
+
+Rows BillQuery::run(const BillQueryFilter& filter)
+{
+    try {
+        const Condition c = filterCondition(m_kind, m_session.db.dialect(), filter);
+        return m_session.db.query(QStringLiteral("select ") +
+                                      m_kind.queryHeaderColumns.join(QLatin1Char(',')) +
+                                      QStringLiteral(" from ") + quoteIdentifier(m_kind.headerTable) + c.sql +
+                                      orderBy(m_kind, filter.sort),
+                                  c.values);
+    } catch (const DbError& e) {
+        m_session.prompter.error(e.message());
+    }
+    return {};
+}
+
+Rows BillQuery::lines(const QString& number)
+{
+    try {
+        return m_session.db.query(QStringLiteral("select ") + m_kind.queryLineColumns.join(QLatin1Char(',')) +
+                                      QStringLiteral(" from ") + quoteIdentifier(m_kind.lineTable) +
+                                      QStringLiteral(" where 单号=? order by 序号"),
+                                  {number});
+    } catch (const DbError& e) {
+        m_session.prompter.error(e.message());
+    }
+    return {};
+}
+
+Rows BillQuery::statementRows(const BillQueryFilter& filter)
+{
+    if (!m_kind.hasStatementPrint || m_kind.statementColumns.isEmpty())
+        return {};
+    try {
+        const Condition c = filterCondition(m_kind, m_session.db.dialect(), filter);
+        return m_session.db.query(QStringLiteral("select ") + m_kind.statementColumns.join(QLatin1Char(',')) +
+                                      QStringLiteral(" from ") + quoteIdentifier(m_kind.headerTable) + c.sql +
+                                      orderBy(m_kind, filter.sort),
+                                  c.values);
+    } catch (const DbError& e) {
+        m_session.prompter.error(e.message());
+    }
+    return {};
+}
+
+} // namespace mzt
