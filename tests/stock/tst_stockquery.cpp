@@ -48,7 +48,8 @@ void fill(Database& db)
     for (const Goods& g : goods) {
         db.exec(QStringLiteral("insert into 商品(编码,条码,品名,单位,公司名,备注,淘汰否,进价,批价,售价) "
                                "values(?,?,?,'个',?,?,'否',1,2,3)"),
-                {QString::fromLatin1(g.code), QString(QStringLiteral("q") + QString::fromLatin1(g.code).toLower()),
+                {QString::fromLatin1(g.code),
+                 QString(QStringLiteral("q") + QString::fromLatin1(g.code).toLower()),
                  QString::fromUtf8(g.name), g.supplier ? QVariant(QString::fromUtf8(g.supplier)) : QVariant(),
                  QString(QStringLiteral("69000") + QString::fromLatin1(g.code))});
         StockTables::AddGoodsRows(db, QString::fromLatin1(g.code), today);
@@ -276,6 +277,30 @@ private slots:
         q.warehouse = QStringLiteral("库存2");
         QVERIFY_THROWS_EXCEPTION(DbError, QueryStock(t.db(), q));
         QVERIFY(t.db().tableExists(QStringLiteral("库存")));
+    }
+
+    // The shipped template prints the list with its title and the totals.
+    void printTemplate()
+    {
+        const QString path = QFINDTESTDATA(QStringLiteral("../../templates/zcfrf/kccx_report.frf"));
+        QVERIFY(!path.isEmpty());
+        test::TestDatabase t;
+        fill(t.db());
+        StockQuery q;
+        Report report;
+        QVERIFY(report.loadFile(path));
+        report.setTitle(QStringLiteral("库存查询信息报表"));
+        report.setDataSet(QueryStock(t.db(), q));
+        const QList<ReportPage> pages = report.layout();
+        QCOMPARE(pages.size(), 1);
+        const QStringList texts = pages.first().texts();
+        QVERIFY2(texts.contains(QStringLiteral("库存查询信息报表")), qPrintable(texts.join(u'|')));
+        QVERIFY(texts.contains(QStringLiteral("苹果")));
+        QVERIFY(texts.contains(QStringLiteral("69000A5")));
+        QVERIFY(texts.contains(QStringLiteral("25.00"))); // A1's 金额
+        QVERIFY(texts.contains(QStringLiteral("51.00"))); // 25 + 12 + 14
+        QVERIFY(texts.contains(QStringLiteral("20.00"))); // 10 + 3 + 7
+        QVERIFY(texts.contains(QStringLiteral("甲公司")));
     }
 
     void distribution()

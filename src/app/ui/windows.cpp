@@ -5,6 +5,7 @@
 #include "ywy_info_frm.h"
 
 #include "jczlsz_frm.h"
+#include "kcloc_chose_frm.h"
 #include "khzl_frm.h"
 #include "prvice_frm.h"
 #include "reprot_frm.h"
@@ -40,6 +41,9 @@ void registerAllWindows()
                  [](Session& s, QWidget* p, int) { return new Tfrm_reprot(s, p); });
     registry.add(QStringLiteral("Tfrm_sell_node"),
                  [](Session& s, QWidget* p, int) { return new Tfrm_sell_node(s, p); });
+    // The stock query: the chooser opens the totals or one warehouse's list.
+    registry.add(QStringLiteral("Tfrm_kcloc_chose"),
+                 [](Session& s, QWidget* p, int) { return new Tfrm_kcloc_chose(s, p); });
     // The goods windows open the unit page and the warehouse window through this registry.
     auto openRegistered = [](const QString& windowClass, int page) {
         return [windowClass, page](Session& s, QWidget* parent) {
