@@ -83,16 +83,21 @@ QString Dialect::identityColumn() const
 QString Dialect::columnsQuery() const
 {
     return isSqlite() ? QStringLiteral("select name as cname from pragma_table_info(?) order by cid")
-                      : QStringLiteral("select column_name as cname from information_schema.columns "
-                                       "where table_schema = current_schema() and table_name = ? "
-                                       "order by ordinal_position");
+                      // The system catalogue directly: information_schema's views cost milliseconds
+                      // to plan at every prepare, and postings look at each warehouse table.
+                      : QStringLiteral("select a.attname::text as cname from pg_catalog.pg_attribute a "
+                                       "join pg_catalog.pg_class c on c.oid = a.attrelid "
+                                       "where c.relnamespace = current_schema()::regnamespace "
+                                       "and c.relkind in ('r','p','v','m','f') and c.relname = cast(? as name) "
+                                       "and a.attnum > 0 and not a.attisdropped order by a.attnum");
 }
 
 QString Dialect::tableExistsQuery() const
 {
     return isSqlite() ? QStringLiteral("select 1 from sqlite_master where type = 'table' and name = ?")
-                      : QStringLiteral("select 1 from information_schema.tables where table_schema = "
-                                       "current_schema() and table_type = 'BASE TABLE' and table_name = ?");
+                      : QStringLiteral("select 1 from pg_catalog.pg_class c where c.relnamespace = "
+                                       "current_schema()::regnamespace and c.relkind in ('r','p') "
+                                       "and c.relname = cast(? as name)");
 }
 
 QString Dialect::viewExistsQuery() const
