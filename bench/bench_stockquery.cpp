@@ -1,9 +1,11 @@
 // Figures of the stock query at a distributor's size: 100,000 goods (two thirds with stock),
-// a warehouse table and 60,000 audited receipt lines for the weighted average. Runs on SQLite,
-// then on PostgreSQL when MZT_TEST_PG is set.
+// a warehouse table and 60,000 audited receipt lines for the weighted average; then an audit of
+// 200 lines through the stock ledger beside its bare statements. Runs on SQLite, then on
+// PostgreSQL when MZT_TEST_PG is set. An optional argument gives the number of goods.
 #include "testdb.h"
 
 #include "decimal.h"
+#include "stockledger.h"
 #include "stockquery.h"
 #include "stocktables.h"
 
@@ -77,6 +79,55 @@ void run(Database& db, const QString& label, const StockQuery& q)
     report(QStringLiteral("%1 -> %2 rows").arg(label).arg(data.rowCount()), t.nsecsElapsed());
 }
 
+// An audit of 200 lines through the ledger, against the bare statements of the same
+// posting (read the goods, move the warehouse row, 库存 and 库存2) prepared once.
+void postLines(Database& db)
+{
+    const int lines = 200;
+    const auto code = [](int i) {
+        return QStringLiteral("B0101%1").arg(i * 37 % 1000, 6, 10, QLatin1Char('0'));
+    };
+    StockRule receipt;
+    QElapsedTimer t;
+    // Twice: the first run also warms the rows it touches.
+    for (int run = 0; run < 2; ++run) {
+        t.restart();
+        TransactionGuard tx(db);
+        StockPoster poster(db);
+        for (int i = 0; i < lines; ++i) {
+            StockLine l;
+            l.warehouse = QStringLiteral("一号仓");
+            l.code = code(i);
+            l.unit = QStringLiteral("件");
+            l.quantity = Decimal(2);
+            l.amount = Decimal(10);
+            poster.PostStockLine(receipt, StockDirection::Audit, l);
+        }
+        tx.commit();
+        report(QStringLiteral("audit of %1 lines through StockPoster").arg(lines), t.nsecsElapsed());
+    }
+    t.restart();
+    {
+        TransactionGuard tx(db);
+        Statement goods(db,
+                        QStringLiteral("select 进价,小包装,柜组,换算数,单位,大包装 from 商品 where 编码=?"));
+        Statement w(db,
+                    QStringLiteral("update \"一号仓\" set 数量=数量+?,金额=金额+?,组合库存=? where 编码=?"));
+        Statement total(db,
+                        QStringLiteral("update 库存 set 数量=数量+?,金额=金额+?,组合库存=? where 编码=?"));
+        Statement copy(db,
+                       QStringLiteral("update 库存2 set 数量=数量+?,金额=金额+?,组合库存=? where 编码=?"));
+        for (int i = 0; i < lines; ++i) {
+            goods.query({code(i)});
+            w.exec({-576, -10, QStringLiteral("x"), code(i)});
+            total.exec({-576, -10, QStringLiteral("x"), code(i)});
+            copy.exec({-576, -10, QStringLiteral("x"), code(i)});
+        }
+        tx.commit();
+    }
+    report(QStringLiteral("the same %1 lines as bare prepared statements").arg(lines), t.nsecsElapsed());
+}
+
 class StockQueryBench final : public QObject
 {
     Q_OBJECT
@@ -99,9 +150,10 @@ private slots:
             t.start();
             QSqlQuery raw(db.connection());
             raw.setForwardOnly(true);
-            raw.exec(QStringLiteral("select 库存.编码,商品.备注,商品.品名,商品.单位,库存.数量,库存.金额,商品.进价,"
-                                    "商品.批价,商品.售价,商品.公司名 from 库存 join 商品 on 商品.编码=库存.编码 "
-                                    "where 库存.数量>0 order by 商品.品名 asc,库存.编码 asc"));
+            raw.exec(
+                QStringLiteral("select 库存.编码,商品.备注,商品.品名,商品.单位,库存.数量,库存.金额,商品.进价,"
+                               "商品.批价,商品.售价,商品.公司名 from 库存 join 商品 on 商品.编码=库存.编码 "
+                               "where 库存.数量>0 order by 商品.品名 asc,库存.编码 asc"));
             int n = 0;
             while (raw.next())
                 ++n;
@@ -149,6 +201,7 @@ private slots:
         t.start();
         const int n = int(StockDistribution(db, QStringLiteral("B0101000123")).size());
         report(QStringLiteral("StockDistribution -> %1 rows").arg(n), t.nsecsElapsed());
+        postLines(db);
     }
 
 private:

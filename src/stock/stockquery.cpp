@@ -146,15 +146,17 @@ ReportData QueryStock(Database& db, const StockQuery& query)
         values << 1;
     }
     sql += QStringLiteral(" where 1=1");
+    // Compared at the six decimals quantities have: SQLite adds them as binary fractions,
+    // and a row brought back to zero must not show as a tiny stock.
     switch (query.filter) {
     case StockFilter::Zero:
-        sql += QStringLiteral(" and ") + table + QStringLiteral(".数量=0");
+        sql += QStringLiteral(" and round(") + table + QStringLiteral(".数量,6)=0");
         break;
     case StockFilter::Negative:
-        sql += QStringLiteral(" and ") + table + QStringLiteral(".数量<0");
+        sql += QStringLiteral(" and round(") + table + QStringLiteral(".数量,6)<0");
         break;
     case StockFilter::Positive:
-        sql += QStringLiteral(" and ") + table + QStringLiteral(".数量>0");
+        sql += QStringLiteral(" and round(") + table + QStringLiteral(".数量,6)>0");
         break;
     case StockFilter::All:
         break;

@@ -161,6 +161,22 @@ private slots:
         }
     }
 
+    // A quantity moved back to zero through fractions counts as zero stock.
+    void fractionsBackToZero()
+    {
+        test::TestDatabase t;
+        Database& db = t.db();
+        fill(db);
+        for (const char* step : {"0.1", "0.2", "-0.3"})
+            db.exec(QStringLiteral("update 库存 set 数量=数量+? where 编码='A2'"),
+                    {QString::fromLatin1(step)});
+        StockQuery q;
+        q.filter = StockFilter::Zero;
+        QCOMPARE(codes(QueryStock(db, q)), QStringList{"A2"});
+        q.filter = StockFilter::Positive;
+        QVERIFY(!codes(QueryStock(db, q)).contains(QStringLiteral("A2")));
+    }
+
     void storedValues()
     {
         test::TestDatabase t;
