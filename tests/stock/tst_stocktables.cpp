@@ -82,7 +82,10 @@ public:
     void waitUntilBlockedOrDone(Database& first)
     {
         for (int i = 0; i < 1500 && !m_done; ++i) {
-            if (first.scalar(QStringLiteral("select count(*) from pg_locks where not granted"))->toInt() > 0)
+            if (first
+                    .scalar(QStringLiteral("select count(*) from pg_locks where not granted and database="
+                                           "(select oid from pg_database where datname=current_database())"))
+                    ->toInt() > 0)
                 return;
             QThread::msleep(10);
         }
