@@ -1,9 +1,14 @@
 #include "database.h"
 
+#include <QDate>
+#include <QHash>
 #include <QSqlDriver>
 #include <QSqlError>
 #include <QSqlQuery>
 #include <QUuid>
+#include <QVarLengthArray>
+
+#include <cstring>
 
 namespace mzt {
 
@@ -28,12 +33,465 @@ void bindAll(QSqlQuery& q, const QVariantList& values)
 Rows readAll(QSqlQuery& q)
 {
     Rows rows;
+    if (!q.isSelect())
+        return rows;
+    // The names and types come once per result, not once per row.
+    RowBuilder builder(q.record());
     while (q.next())
-        rows.append(q.record());
+        rows.append(builder.make(q));
     return rows;
 }
 
+// How a value is packed: a tag byte, then its bytes (the cell's length tells how many).
+enum Tag : uchar {
+    NullString, // a null of type QString, as SQLite gives every NULL
+    NullOf,     // a null of another type: the type id follows
+    Int32,
+    Int64,
+    UInt64,
+    Double,
+    False,
+    True,
+    Latin1,   // text whose characters all fit in one byte
+    Utf16,    // any other text
+    Bytes,    // QByteArray
+    JulianDay, // QDate
+    Boxed,    // any other value, kept whole in the header: its index follows
+};
+
+template<typename T>
+void put(QByteArray& out, const T& v)
+{
+    out.append(reinterpret_cast<const char*>(&v), sizeof v);
+}
+
+template<typename T>
+T get(const char* p)
+{
+    T v;
+    std::memcpy(&v, p, sizeof v);
+    return v;
+}
+
 } // namespace
+
+// ---------------------------------------------------------------------------------------------
+// Rows
+
+class RowHeader final : public QSharedData
+{
+public:
+    QStringList names;
+    QStringList tables;
+    QList<QMetaType> types;
+    QHash<QString, int> byName; // the names as written; the first of a repeated name counts
+    QVariantList boxed;         // values of types that are not packed
+
+    void add(const QString& name, QMetaType type, const QString& table)
+    {
+        if (!byName.contains(name))
+            byName.insert(name, int(names.size()));
+        names.append(name);
+        tables.append(table);
+        types.append(type);
+    }
+
+    int find(const QString& name) const
+    {
+        const auto it = byName.constFind(name);
+        if (it != byName.cend())
+            return *it;
+        for (int i = 0; i < names.size(); ++i) {
+            if (names.at(i).compare(name, Qt::CaseInsensitive) == 0)
+                return i;
+        }
+        const qsizetype dot = name.indexOf(QLatin1Char('.'));
+        if (dot < 0)
+            return -1;
+        const QStringView table = QStringView(name).left(dot);
+        const QStringView column = QStringView(name).mid(dot + 1);
+        for (int i = 0; i < names.size(); ++i) {
+            if (column.compare(names.at(i), Qt::CaseInsensitive) == 0
+                && table.compare(tables.at(i), Qt::CaseInsensitive) == 0)
+                return i;
+        }
+        return -1;
+    }
+
+    // Appends the packed value to out.
+    void pack(QByteArray& out, const QVariant& v)
+    {
+        if (v.isNull()) {
+            if (v.typeId() == QMetaType::QString) {
+                out.append(char(NullString));
+            } else {
+                out.append(char(NullOf));
+                put<qint32>(out, v.typeId());
+            }
+            return;
+        }
+        switch (v.typeId()) {
+        case QMetaType::Int:
+            out.append(char(Int32));
+            put<qint32>(out, v.toInt());
+            return;
+        case QMetaType::LongLong:
+            out.append(char(Int64));
+            put<qint64>(out, v.toLongLong());
+            return;
+        case QMetaType::ULongLong:
+            out.append(char(UInt64));
+            put<quint64>(out, v.toULongLong());
+            return;
+        case QMetaType::Double:
+            out.append(char(Double));
+            put<double>(out, v.toDouble());
+            return;
+        case QMetaType::Bool:
+            out.append(char(v.toBool() ? True : False));
+            return;
+        case QMetaType::QString: {
+            const QString& text = *static_cast<const QString*>(v.constData());
+            bool narrow = true;
+            for (const QChar c : text) {
+                if (c.unicode() > 0xff) {
+                    narrow = false;
+                    break;
+                }
+            }
+            if (narrow) {
+                out.append(char(Latin1));
+                const qsizetype at = out.size();
+                out.resize(at + text.size());
+                char* p = out.data() + at;
+                for (const QChar c : text)
+                    *p++ = char(c.unicode());
+            } else {
+                out.append(char(Utf16));
+                out.append(reinterpret_cast<const char*>(text.utf16()), text.size() * qsizetype(sizeof(char16_t)));
+            }
+            return;
+        }
+        case QMetaType::QByteArray:
+            out.append(char(Bytes));
+            out.append(*static_cast<const QByteArray*>(v.constData()));
+            return;
+        case QMetaType::QDate:
+            out.append(char(JulianDay));
+            put<qint64>(out, v.toDate().toJulianDay());
+            return;
+        default:
+            out.append(char(Boxed));
+            put<qint32>(out, qint32(boxed.size()));
+            boxed.append(v);
+            return;
+        }
+    }
+
+    QVariant unpack(const char* p, qsizetype size) const
+    {
+        const char* d = p + 1;
+        switch (Tag(uchar(*p))) {
+        case NullString:
+            return QVariant(QMetaType::fromType<QString>());
+        case NullOf:
+            return QVariant(QMetaType(get<qint32>(d)));
+        case Int32:
+            return QVariant(get<qint32>(d));
+        case Int64:
+            return QVariant(get<qint64>(d));
+        case UInt64:
+            return QVariant(get<quint64>(d));
+        case Double:
+            return QVariant(get<double>(d));
+        case False:
+            return QVariant(false);
+        case True:
+            return QVariant(true);
+        case Latin1:
+            return QVariant(QString::fromLatin1(d, size - 1));
+        case Utf16: {
+            QString text((size - 1) / qsizetype(sizeof(char16_t)), Qt::Uninitialized);
+            std::memcpy(text.data(), d, size_t(text.size()) * sizeof(char16_t));
+            return QVariant(text);
+        }
+        case Bytes:
+            return QVariant(QByteArray(d, size - 1));
+        case JulianDay:
+            return QVariant(QDate::fromJulianDay(get<qint64>(d)));
+        case Boxed:
+            return boxed.value(get<qint32>(d));
+        }
+        return {};
+    }
+
+    QMetaType unpackedType(const char* p) const
+    {
+        switch (Tag(uchar(*p))) {
+        case NullString:
+        case Latin1:
+        case Utf16:
+            return QMetaType::fromType<QString>();
+        case NullOf:
+            return QMetaType(get<qint32>(p + 1));
+        case Int32:
+            return QMetaType::fromType<int>();
+        case Int64:
+            return QMetaType::fromType<qlonglong>();
+        case UInt64:
+            return QMetaType::fromType<qulonglong>();
+        case Double:
+            return QMetaType::fromType<double>();
+        case False:
+        case True:
+            return QMetaType::fromType<bool>();
+        case Bytes:
+            return QMetaType::fromType<QByteArray>();
+        case JulianDay:
+            return QMetaType::fromType<QDate>();
+        case Boxed:
+            return boxed.value(get<qint32>(p + 1)).metaType();
+        }
+        return {};
+    }
+};
+
+namespace {
+
+// A packed row: one byte giving the width of the offsets (2 or 4), the offset of every
+// cell after the offset table, then the cells.
+struct PackedRow
+{
+    const char* data;
+    qsizetype size;
+    int count;
+
+    int width() const { return uchar(data[0]); }
+    qsizetype cellsStart() const { return 1 + qsizetype(count) * width(); }
+    qsizetype offset(int i) const
+    {
+        const char* p = data + 1 + qsizetype(i) * width();
+        return width() == 2 ? qsizetype(get<quint16>(p)) : qsizetype(get<quint32>(p));
+    }
+    // Start and length of cell i.
+    std::pair<const char*, qsizetype> cell(int i) const
+    {
+        const qsizetype start = cellsStart() + offset(i);
+        const qsizetype end = i + 1 < count ? cellsStart() + offset(i + 1) : size;
+        return {data + start, end - start};
+    }
+};
+
+} // namespace
+
+Row::Row() = default;
+Row::Row(const Row&) = default;
+Row::Row(Row&&) noexcept = default;
+Row& Row::operator=(const Row&) = default;
+Row& Row::operator=(Row&&) noexcept = default;
+Row::~Row() = default;
+
+Row::Row(const QExplicitlySharedDataPointer<RowHeader>& header, QByteArray values)
+    : m_header(header), m_values(std::move(values))
+{
+}
+
+Row::Row(const QSqlRecord& record)
+{
+    RowBuilder builder(record);
+    QVariantList values;
+    for (int i = 0; i < record.count(); ++i)
+        values.append(record.value(i));
+    *this = builder.make(values);
+}
+
+int Row::count() const
+{
+    return m_header ? int(m_header->names.size()) : 0;
+}
+
+QVariant Row::value(int index) const
+{
+    if (index < 0 || index >= count())
+        return {};
+    const auto [p, size] = PackedRow{m_values.constData(), m_values.size(), count()}.cell(index);
+    return m_header->unpack(p, size);
+}
+
+QVariant Row::value(const QString& name) const
+{
+    return value(indexOf(name));
+}
+
+QString Row::fieldName(int index) const
+{
+    return index >= 0 && index < count() ? m_header->names.at(index) : QString();
+}
+
+int Row::indexOf(const QString& name) const
+{
+    return m_header ? m_header->find(name) : -1;
+}
+
+bool Row::isNull(int index) const
+{
+    if (index < 0 || index >= count())
+        return true;
+    const char* p = PackedRow{m_values.constData(), m_values.size(), count()}.cell(index).first;
+    const Tag tag = Tag(uchar(*p));
+    if (tag == NullString || tag == NullOf)
+        return true;
+    return tag == Boxed && value(index).isNull();
+}
+
+QMetaType Row::valueType(int index) const
+{
+    if (index < 0 || index >= count())
+        return {};
+    return m_header->unpackedType(PackedRow{m_values.constData(), m_values.size(), count()}.cell(index).first);
+}
+
+QSqlField Row::field(int index) const
+{
+    if (index < 0 || index >= count())
+        return QSqlField();
+    QSqlField f(m_header->names.at(index), m_header->types.at(index), m_header->tables.at(index));
+    f.setValue(value(index));
+    return f;
+}
+
+QStringList Row::fieldNames() const
+{
+    return m_header ? m_header->names : QStringList();
+}
+
+QSqlRecord Row::record() const
+{
+    QSqlRecord r;
+    for (int i = 0; i < count(); ++i)
+        r.append(field(i));
+    return r;
+}
+
+QVariantList Row::values() const
+{
+    QVariantList out;
+    out.reserve(count());
+    for (int i = 0; i < count(); ++i)
+        out.append(value(i));
+    return out;
+}
+
+void Row::rebuild(const QVariantList& values)
+{
+    // The header may be shared with other rows; this row gets its own.
+    QExplicitlySharedDataPointer<RowHeader> header(new RowHeader);
+    header->names = m_header->names;
+    header->tables = m_header->tables;
+    header->types = m_header->types;
+    header->byName = m_header->byName;
+    RowBuilder builder{QStringList()};
+    builder.m_header = std::move(header);
+    *this = builder.make(values);
+}
+
+void Row::append(const QSqlField& field)
+{
+    QVariantList v = values();
+    if (!m_header)
+        m_header = new RowHeader;
+    QExplicitlySharedDataPointer<RowHeader> old = m_header;
+    m_header = QExplicitlySharedDataPointer<RowHeader>(new RowHeader(*old));
+    m_header->boxed.clear();
+    m_header->add(field.name(), field.metaType(), field.tableName());
+    v.append(field.value());
+    rebuild(v);
+}
+
+void Row::setValue(int index, const QVariant& value)
+{
+    if (index < 0 || index >= count())
+        return;
+    QVariantList v = values();
+    v[index] = value;
+    rebuild(v);
+}
+
+void Row::clear()
+{
+    m_header.reset();
+    m_values.clear();
+}
+
+bool Row::operator==(const Row& other) const
+{
+    if (count() != other.count())
+        return false;
+    for (int i = 0; i < count(); ++i) {
+        if (fieldName(i) != other.fieldName(i) || value(i) != other.value(i))
+            return false;
+    }
+    return true;
+}
+
+RowBuilder::RowBuilder(const QSqlRecord& fields) : m_header(new RowHeader)
+{
+    for (int i = 0; i < fields.count(); ++i) {
+        const QSqlField f = fields.field(i);
+        m_header->add(f.name(), f.metaType(), f.tableName());
+    }
+}
+
+RowBuilder::RowBuilder(const QStringList& names) : m_header(new RowHeader)
+{
+    for (const QString& name : names)
+        m_header->add(name, QMetaType(), QString());
+}
+
+RowBuilder::~RowBuilder() = default;
+
+int RowBuilder::count() const
+{
+    return int(m_header->names.size());
+}
+
+template<typename Get>
+Row RowBuilder::build(int n, Get get)
+{
+    const int count = this->count();
+    // Cells first, with their offsets; the offset table is put in front once its width is known.
+    m_scratch.resize(0);
+    QVarLengthArray<quint32, 64> offsets(count);
+    for (int i = 0; i < count; ++i) {
+        offsets[i] = quint32(m_scratch.size());
+        m_header->pack(m_scratch, i < n ? get(i) : QVariant());
+    }
+    const int width = m_scratch.size() <= 0xffff ? 2 : 4;
+    QByteArray packed(1 + qsizetype(count) * width + m_scratch.size(), Qt::Uninitialized);
+    char* p = packed.data();
+    *p++ = char(width);
+    for (int i = 0; i < count; ++i) {
+        if (width == 2) {
+            const quint16 o = quint16(offsets[i]);
+            std::memcpy(p, &o, 2);
+        } else {
+            std::memcpy(p, &offsets[i], 4);
+        }
+        p += width;
+    }
+    std::memcpy(p, m_scratch.constData(), size_t(m_scratch.size()));
+    return Row(m_header, std::move(packed));
+}
+
+Row RowBuilder::make(const QVariantList& values)
+{
+    return build(int(values.size()), [&values](int i) -> const QVariant& { return values.at(i); });
+}
+
+Row RowBuilder::make(const QSqlQuery& query)
+{
+    return build(count(), [&query](int i) { return query.value(i); });
+}
 
 DbError::DbError(const QString& message, const QString& statement)
     : std::runtime_error(message.toStdString()), m_message(message), m_statement(statement)

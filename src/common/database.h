@@ -1,7 +1,10 @@
 #pragma once
 
+#include <QByteArray>
+#include <QExplicitlySharedDataPointer>
 #include <QList>
 #include <QSqlDatabase>
+#include <QSqlField>
 #include <QSqlRecord>
 #include <QString>
 #include <QStringList>
@@ -10,6 +13,8 @@
 #include <memory>
 #include <optional>
 #include <stdexcept>
+
+class QSqlQuery;
 
 namespace mzt {
 
@@ -87,8 +92,85 @@ struct ConnectionSettings
     QString password = QStringLiteral("qrvotn");
 };
 
-using Row = QSqlRecord;
-using Rows = QList<QSqlRecord>;
+class RowHeader;
+
+// One row of a result. The field names and types live once per result and are shared by
+// all its rows; a row holds only its values, packed into one block. It reads like the
+// QSqlRecord it replaces: value(i), value(name), count(), fieldName(i), indexOf(name) …
+// Names are found without regard to letter case, and "table.column" finds a column of
+// that table, as QSqlRecord does.
+class Row final
+{
+public:
+    Row();
+    Row(const QSqlRecord& record); // NOLINT: rows from QSqlRecord where a caller has one
+    Row(const Row&);
+    Row(Row&&) noexcept;
+    Row& operator=(const Row&);
+    Row& operator=(Row&&) noexcept;
+    ~Row();
+
+    int count() const;
+    bool isEmpty() const { return count() == 0; }
+    QVariant value(int index) const;
+    QVariant value(const QString& name) const;
+    QString fieldName(int index) const;
+    int indexOf(const QString& name) const;
+    bool contains(const QString& name) const { return indexOf(name) >= 0; }
+    bool isNull(int index) const;
+    bool isNull(const QString& name) const { return isNull(indexOf(name)); }
+    // The field with its driver type and this row's value.
+    QSqlField field(int index) const;
+    QSqlField field(const QString& name) const { return field(indexOf(name)); }
+    // The type value(index) comes back with, without building the value.
+    QMetaType valueType(int index) const;
+    // The names of the fields in their order.
+    QStringList fieldNames() const;
+    QSqlRecord record() const;
+
+    void append(const QSqlField& field);
+    void setValue(int index, const QVariant& value);
+    void setValue(const QString& name, const QVariant& value) { setValue(indexOf(name), value); }
+    void setNull(int index) { setValue(index, QVariant()); }
+    void setNull(const QString& name) { setNull(indexOf(name)); }
+    void clear();
+
+    bool operator==(const Row& other) const;
+    bool operator!=(const Row& other) const { return !(*this == other); }
+
+private:
+    friend class RowBuilder;
+    Row(const QExplicitlySharedDataPointer<RowHeader>& header, QByteArray values);
+    void rebuild(const QVariantList& values);
+    QVariantList values() const;
+
+    QExplicitlySharedDataPointer<RowHeader> m_header;
+    QByteArray m_values;
+};
+
+using Rows = QList<Row>;
+
+// Packs values into rows that share one header: for results read from a query and for rows
+// made up in code (the grid's setValues).
+class RowBuilder final
+{
+public:
+    explicit RowBuilder(const QSqlRecord& fields);
+    explicit RowBuilder(const QStringList& names);
+    ~RowBuilder();
+    int count() const;
+    // Values beyond the header's count are dropped, missing ones are null.
+    Row make(const QVariantList& values);
+    // The same, reading value(i) of a query positioned on a row.
+    Row make(const QSqlQuery& query);
+
+private:
+    friend class Row;
+    template<typename Get>
+    Row build(int n, Get get);
+    QExplicitlySharedDataPointer<RowHeader> m_header;
+    QByteArray m_scratch;
+};
 
 class Database;
 
@@ -175,3 +257,5 @@ private:
 inline QString quoteIdentifier(const QString& name) { return Dialect::quoteIdentifier(name); }
 
 } // namespace mzt
+
+Q_DECLARE_TYPEINFO(mzt::Row, Q_RELOCATABLE_TYPE);

@@ -11,7 +11,6 @@
 #include <QLocale>
 #include <QPainter>
 #include <QScrollBar>
-#include <QSqlRecord>
 #include <QTableView>
 #include <QVBoxLayout>
 
@@ -31,9 +30,9 @@ QString foldName(const QString& field)
     return field.trimmed().toLower();
 }
 
-bool isNumberType(const QVariant& v)
+bool isNumberType(QMetaType type)
 {
-    switch (v.typeId()) {
+    switch (type.id()) {
     case QMetaType::Int:
     case QMetaType::UInt:
     case QMetaType::Short:
@@ -46,7 +45,7 @@ bool isNumberType(const QVariant& v)
     case QMetaType::Float:
         return true;
     default:
-        return v.metaType() == QMetaType::fromType<Decimal>();
+        return type == QMetaType::fromType<Decimal>();
     }
 }
 
@@ -95,7 +94,7 @@ void DataGridModel::setColumns(const QList<GridColumn>& columns)
             m_columns.append(GridColumn{.field = f});
     }
     m_sortColumn = -1;
-    m_order.resize(m_data.size());
+    m_order.resize(m_rows.size());
     std::iota(m_order.begin(), m_order.end(), 0);
     remap();
     endResetModel();
@@ -103,25 +102,21 @@ void DataGridModel::setColumns(const QList<GridColumn>& columns)
 
 void DataGridModel::setRows(const Rows& rows)
 {
-    QStringList fields;
-    QList<QVariantList> data;
-    if (!rows.isEmpty()) {
-        const QSqlRecord& first = rows.first();
-        for (int i = 0; i < first.count(); ++i)
-            fields.append(first.fieldName(i));
-    }
-    data.reserve(rows.size());
-    for (const QSqlRecord& r : rows) {
-        QVariantList values;
-        values.reserve(r.count());
-        for (int i = 0; i < r.count(); ++i)
-            values.append(r.value(i));
-        data.append(std::move(values));
-    }
-    setValues(fields, data);
+    // The rows are shared, not copied: a list of 100,000 goods is held once.
+    resetRows(rows.isEmpty() ? QStringList() : rows.first().fieldNames(), rows);
 }
 
 void DataGridModel::setValues(const QStringList& fields, const QList<QVariantList>& rows)
+{
+    RowBuilder builder(fields);
+    Rows packed;
+    packed.reserve(rows.size());
+    for (const QVariantList& values : rows)
+        packed.append(builder.make(values));
+    resetRows(fields, packed);
+}
+
+void DataGridModel::resetRows(const QStringList& fields, const Rows& rows)
 {
     beginResetModel();
     // An empty result may tell no field names; those already known stay.
@@ -135,13 +130,13 @@ void DataGridModel::setValues(const QStringList& fields, const QList<QVariantLis
                 m_fieldIndex.insert(key, i);
         }
     }
-    m_data = rows;
+    m_rows = rows;
     if (m_autoColumns && !fields.isEmpty()) {
         m_columns.clear();
         for (const QString& f : fields)
             m_columns.append(GridColumn{.field = f});
     }
-    m_order.resize(m_data.size());
+    m_order.resize(m_rows.size());
     std::iota(m_order.begin(), m_order.end(), 0);
     remap();
     if (m_sortColumn >= m_columns.size())
@@ -181,12 +176,11 @@ void DataGridModel::remap()
             } else if (f >= 0) {
                 bool any = false;
                 numeric = true;
-                for (const QVariantList& row : std::as_const(m_data)) {
-                    const QVariant& v = row.at(f);
-                    if (v.isNull())
+                for (const Row& row : std::as_const(m_rows)) {
+                    if (row.isNull(f))
                         continue;
                     any = true;
-                    if (!isNumberType(v)) {
+                    if (!isNumberType(row.valueType(f))) {
                         numeric = false;
                         break;
                     }
@@ -213,7 +207,7 @@ void DataGridModel::computeFooter()
             m_footer.append(col.footerText);
             break;
         case FooterKind::Count:
-            m_footer.append(QString::number(m_data.size()));
+            m_footer.append(QString::number(m_rows.size()));
             break;
         case FooterKind::Sum: {
             const int f = m_columnField.at(c);
@@ -221,8 +215,8 @@ void DataGridModel::computeFooter()
             bool overflow = false;
             if (f >= 0) {
                 try {
-                    for (const QVariantList& row : std::as_const(m_data))
-                        sum += toDecimal(row.at(f)).value_or(Decimal());
+                    for (const Row& row : std::as_const(m_rows))
+                        sum += toDecimal(row.value(f)).value_or(Decimal());
                 } catch (const std::overflow_error&) {
                     overflow = true;
                 }
@@ -252,15 +246,14 @@ int DataGridModel::columnCount(const QModelIndex& parent) const
     return parent.isValid() ? 0 : int(m_columns.size());
 }
 
-const QVariant* DataGridModel::cell(int row, int column) const
+QVariant DataGridModel::cell(int row, int column) const
 {
     if (row < 0 || row >= m_order.size() || column < 0 || column >= m_columns.size())
-        return nullptr;
+        return {};
     const int f = m_columnField.at(column);
     if (f < 0)
-        return nullptr;
-    const QVariantList& values = m_data.at(m_order.at(row));
-    return f < values.size() ? &values.at(f) : nullptr;
+        return {};
+    return m_rows.at(m_order.at(row)).value(f);
 }
 
 QString DataGridModel::numberText(const QVariant& v, const QString& picture) const
@@ -277,12 +270,12 @@ QString DataGridModel::numberText(const QVariant& v, const QString& picture) con
 
 QString DataGridModel::text(int row, int column) const
 {
-    const QVariant* v = cell(row, column);
-    if (!v || v->isNull())
+    const QVariant v = cell(row, column);
+    if (v.isNull())
         return QString();
     if (m_numeric.at(column))
-        return numberText(*v, m_columns.at(column).picture);
-    return v->toString();
+        return numberText(v, m_columns.at(column).picture);
+    return v.toString();
 }
 
 QVariant DataGridModel::data(const QModelIndex& index, int role) const
@@ -299,10 +292,8 @@ QVariant DataGridModel::data(const QModelIndex& index, int role) const
         return QVariant::fromValue(Qt::AlignVCenter |
                                    (m_numeric.at(index.column()) ? Qt::AlignRight : Qt::AlignLeft));
     }
-    case ValueRole: {
-        const QVariant* v = cell(index.row(), index.column());
-        return v ? *v : QVariant();
-    }
+    case ValueRole:
+        return cell(index.row(), index.column());
     default:
         return {};
     }
@@ -352,9 +343,9 @@ void DataGridModel::applySort(int column, Qt::SortOrder order)
     if (m_numeric.at(column)) {
         constexpr qint64 none = std::numeric_limits<qint64>::min();
         std::vector<qint64> keys;
-        keys.reserve(m_data.size());
-        for (const QVariantList& row : std::as_const(m_data)) {
-            const std::optional<Decimal> d = f < row.size() ? toDecimal(row.at(f)) : std::nullopt;
+        keys.reserve(m_rows.size());
+        for (const Row& row : std::as_const(m_rows)) {
+            const std::optional<Decimal> d = toDecimal(row.value(f));
             keys.push_back(d ? d->millionths() : none);
         }
         std::stable_sort(m_order.begin(), m_order.end(), [&](int a, int b) {
@@ -363,9 +354,9 @@ void DataGridModel::applySort(int column, Qt::SortOrder order)
     } else {
         const QCollator& collator = chineseCollator();
         std::vector<QCollatorSortKey> keys;
-        keys.reserve(m_data.size());
-        for (const QVariantList& row : std::as_const(m_data))
-            keys.push_back(collator.sortKey(f < row.size() ? row.at(f).toString() : QString()));
+        keys.reserve(m_rows.size());
+        for (const Row& row : std::as_const(m_rows))
+            keys.push_back(collator.sortKey(row.value(f).toString()));
         std::stable_sort(m_order.begin(), m_order.end(), [&](int a, int b) {
             return descending ? keys[size_t(b)].compare(keys[size_t(a)]) < 0
                               : keys[size_t(a)].compare(keys[size_t(b)]) < 0;
@@ -404,16 +395,14 @@ QVariant DataGridModel::value(int row, const QString& field) const
     if (row < 0 || row >= m_order.size())
         return {};
     const int f = fieldIndex(field);
-    const QVariantList& values = m_data.at(m_order.at(row));
-    if (f < 0 || f >= values.size())
+    if (f < 0)
         return {};
-    return values.at(f);
+    return m_rows.at(m_order.at(row)).value(f);
 }
 
 QVariant DataGridModel::value(int row, int column) const
 {
-    const QVariant* v = cell(row, column);
-    return v ? *v : QVariant();
+    return cell(row, column);
 }
 
 bool DataGridModel::isNumeric(int column) const

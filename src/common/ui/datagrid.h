@@ -48,7 +48,8 @@ struct GridColumn
 };
 
 // The rows of a list as the grid shows them: every field of the data is kept (columns
-// show some of them), the order is a permutation sorted by precomputed keys.
+// show some of them) in the packed rows of the query, shared with it; the order is a
+// permutation sorted by precomputed keys.
 class DataGridModel final : public QAbstractTableModel
 {
     Q_OBJECT
@@ -94,14 +95,15 @@ private:
     void computeFooter();
     void applySort(int column, Qt::SortOrder order);
     int fieldIndex(const QString& field) const;
-    const QVariant* cell(int row, int column) const;
+    void resetRows(const QStringList& fields, const Rows& rows);
+    QVariant cell(int row, int column) const;
     QString numberText(const QVariant& v, const QString& picture) const;
 
     QList<GridColumn> m_columns;
     bool m_autoColumns = true;
     QStringList m_fields;
     QHash<QString, int> m_fieldIndex; // folded names
-    QList<QVariantList> m_data;
+    Rows m_rows;              // shared with the caller's rows, never copied value by value
     QList<int> m_order;       // shown row → data row
     QList<int> m_columnField; // column → field index or -1
     QList<bool> m_numeric;    // per column
