@@ -118,6 +118,7 @@ BillEngine::BillEngine(Session& session, const BillKind& kind, QObject* parent)
     config.unitHintPrefix = kind.unitHintPrefix;
     config.stockCheck = kind.stockCheck;
     config.fillProductionDate = kind.fillProductionDate;
+    config.recalcZeroQuantity = kind.recalcZeroQuantity;
     m_lines = std::make_unique<BillLineModel>(session, config);
 }
 
@@ -265,9 +266,16 @@ void BillEngine::NewBill(const QDateTime& now)
         }
     }
     d->numberMoment = now;
+    HeaderValues kept;
+    for (const QString& c : m_kind.newBillKeeps) {
+        if (m_header.contains(c))
+            kept.insert(c, m_header.value(c));
+    }
     m_header.clear();
     for (const QString& c : m_kind.headerInsertColumns)
         m_header.insert(c, m_kind.headerDefaults.value(c, QString()));
+    for (auto it = kept.cbegin(); it != kept.cend(); ++it)
+        m_header.insert(it.key(), it.value());
     m_header.insert(numberColumn, makeNumber(now));
     m_header.insert(m_kind.dateColumn, now.date().toString(QStringLiteral("yyyy-MM-dd")));
     m_header.insert(m_kind.timeColumn, now.time().toString(QStringLiteral("HH:mm:ss")));
@@ -388,7 +396,7 @@ bool BillEngine::SaveBill()
             pending.append({values});
         }
 
-        if (pending.isEmpty()) {
+        if (pending.isEmpty() && !m_kind.keepWithoutLines) {
             // Nothing worth keeping: a new bill leaves no trace, a changed one is gone.
             if (!isNew)
                 WriteOperationLog(

@@ -86,6 +86,8 @@ struct BillKind
     QString operatorColumn = QStringLiteral("操作员");
     QString totalColumn = QStringLiteral("金额合计");
     QString auditDateColumn = QStringLiteral("日期"); // set to the audit date (盘点: 审核日期)
+    // Header values a new bill keeps from the bill on screen (客户订单: 发票号码, 帐户 …).
+    QStringList newBillKeeps;
 
     // Lines.
     LineLayout layout;
@@ -95,6 +97,7 @@ struct BillKind
     QString defaultWarehouseKey;          // bdchange.ini key ("其它入库"); empty: LoginContext's
     bool stockCheck = false;
     bool fillProductionDate = false;
+    bool recalcZeroQuantity = false;      // Recalculate also recomputes a 0 quantity's amount
     QString unitHintPrefix = QStringLiteral("单位转换:按1为 ");
     int modifyAppendLimit = 13;           // modify appends an empty line up to this many lines
     QStringList lineInsertColumns;
@@ -103,6 +106,9 @@ struct BillKind
     // The values of one stored line, keyed by lineInsertColumns (序号 and 单号 are added by
     // the engine when missing).
     std::function<HeaderValues(const SaveLineContext&)> lineValues;
+    // A bill whose every line was dropped is stored all the same (header, total 0; afterSave
+    // may add a placeholder line) instead of being abandoned.
+    bool keepWithoutLines = false;
 
     // Audit and un-audit.
     std::optional<StockRule> stock;       // nullopt: the kind moves no stock
@@ -139,8 +145,10 @@ struct BillKind
     QStringList statementColumns;         // its rows: select list over the header table
     bool reloadByNumberAfterSave = false; // the unaudited list is re-read "order by 单号" after a save
 
-    // Hooks; every one runs inside the action's transaction and may throw DbError.
-    // Extra checks before a save writes anything; a false return refuses (the hook has said why).
+    // Hooks. Those that run inside the action's transaction may throw DbError (the action is
+    // rolled back and the message shown) and show no message themselves.
+    // Extra checks before a save opens its transaction; a false return refuses (the hook has
+    // said why).
     std::function<bool(Session&, const HeaderValues&, BillLineModel&)> checkBeforeSave;
     // Last changes to the header about to be stored, the total known (结算标志 …).
     std::function<void(Session&, HeaderValues&)> prepareHeader;

@@ -472,6 +472,128 @@ private slots:
         QVERIFY(f.db().exists(QStringLiteral("select 1 from 其它入库主 where 单号=?"), {n}));
     }
 
+    void missingWarehouseTable_data()
+    {
+        QTest::addColumn<bool>("issue");
+        QTest::addColumn<bool>("warn"); // "仓库不存在,系统不警告" unticked
+        QTest::newRow("receipt, option ticked as shipped") << false << false;
+        QTest::newRow("receipt, option unticked") << false << true;
+        QTest::newRow("issue, option unticked") << true << true;
+    }
+    void missingWarehouseTable()
+    {
+        QFETCH(bool, issue);
+        QFETCH(bool, warn);
+        Fixture f;
+        BillKind kind = issue ? otherIssueKind() : otherReceiptKind();
+        kind.warnMissingWarehouse = warn;
+        BillEngine e(f.session(), kind);
+        e.open();
+        const QString n = saveBill(e, {receiptLine1, receiptLine2});
+        f.db().exec(QStringLiteral("drop table \"二号仓\""));
+        f.prompter().clear();
+        QVERIFY(e.AuditBill(auditDay));
+        QStringList expected{kind.auditQuestion};
+        if (warn)
+            expected << (issue ? QStringLiteral("警告：下面的出货仓库--[二号仓]已经被删除!")
+                               : QStringLiteral("警告：下面的存放仓库--[二号仓]已经被删除!"));
+        expected << QStringLiteral("审核成功!");
+        QCOMPARE(f.prompter().texts(), expected);
+        // The warehouse row is skipped, the totals are posted.
+        const int sign = issue ? -1 : 1;
+        QCOMPARE(stockValue(f.db(), QStringLiteral("库存"), QStringLiteral("G2"), QStringLiteral("数量")),
+                 Decimal(100 + sign * 30));
+        QCOMPARE(stockValue(f.db(), QStringLiteral("库存2"), QStringLiteral("G2"), QStringLiteral("数量")),
+                 Decimal(100 + sign * 30));
+        QCOMPARE(stockValue(f.db(), QStringLiteral("一号仓"), QStringLiteral("G1"), QStringLiteral("数量")),
+                 Decimal(100 + sign * 24));
+        QCOMPARE(auditFlag(f.db(), kind, n), 1);
+    }
+
+    // What later kinds configure: a bill kept without lines, header values carried to a new
+    // bill, the header's last changes, checks and refusals, the number and the done text.
+    void hooksOfLaterKinds()
+    {
+        Fixture f;
+        BillKind kind = otherReceiptKind();
+        kind.keepWithoutLines = true;
+        kind.newBillKeeps = {QStringLiteral("摘要")};
+        kind.makeNumber = [](Session& s, const QDateTime& t) -> QString {
+            return QStringLiteral("PD") + t.toString(QStringLiteral("HHmmss")) + QLatin1Char('(') +
+                   s.login.SalesSite + QLatin1Char(')');
+        };
+        kind.prepareHeader = [](Session&, HeaderValues& h) {
+            h.insert(QStringLiteral("附加说明"),
+                     QString(QStringLiteral("合计") + h.value(QStringLiteral("金额合计")).toString()));
+        };
+        kind.afterSave = [](Session& s, const HeaderValues& h, BillLineModel& lines) {
+            if (lines.validRows().isEmpty())
+                s.db.exec(QStringLiteral("insert into 其它入库子(单号) values(?)"),
+                          {h.value(QStringLiteral("单号"))});
+        };
+        bool allowSave = true;
+        kind.checkBeforeSave = [&allowSave](Session& s, const HeaderValues&, BillLineModel&) {
+            if (!allowSave)
+                s.prompter.warn(QStringLiteral("请选择货位"));
+            return allowSave;
+        };
+        kind.auditRefusal = [](Session&, const QString&, const HeaderValues& h) {
+            return h.value(QStringLiteral("摘要")).toString() == QStringLiteral("借出")
+                       ? QStringLiteral("如果你要审核单据请你先将管理性质设为：归还!")
+                       : QString();
+        };
+        kind.auditDoneText = [](const HeaderValues& h) {
+            return Decimal::fromVariant(h.value(QStringLiteral("金额合计"))).isZero()
+                       ? QStringLiteral("金额为零")
+                       : QStringLiteral("已生成");
+        };
+        f.ws.login.SalesSite = QStringLiteral("一店");
+        BillEngine e(f.session(), kind);
+        e.open();
+
+        LineInput retired = receiptLine1;
+        retired.code = QStringLiteral("G3");
+        const QString n = saveBill(e, {retired}, noon, {{QStringLiteral("摘要"), QStringLiteral("借出")}});
+        QCOMPARE(n, QStringLiteral("PD120000(一店)"));
+        QCOMPARE(Decimal::fromVariant(
+                     f.db()
+                         .scalar(QStringLiteral("select 金额合计 from 其它入库主 where 单号=?"), {n})
+                         .value_or(QVariant())),
+                 Decimal(0));
+        QCOMPARE(
+            f.db().scalar(QStringLiteral("select 附加说明 from 其它入库主 where 单号=?"), {n})->toString(),
+            QStringLiteral("合计0"));
+        QCOMPARE(count(f.db(), QStringLiteral("select count(*) from 其它入库子 where 单号=?"), {n}), 1);
+
+        f.prompter().clear();
+        QVERIFY(!e.AuditBill(auditDay));
+        QCOMPARE(f.prompter().texts(),
+                 QStringList{QStringLiteral("没有记录可审核!")}); // the placeholder has no goods
+
+        e.NewBill(noon.addSecs(1));
+        QCOMPARE(e.headerValue(QStringLiteral("摘要")).toString(), QStringLiteral("借出"));
+        setLine(e, 0, receiptLine1);
+        allowSave = false;
+        f.prompter().clear();
+        QVERIFY(!e.SaveBill());
+        QCOMPARE(f.prompter().texts(), QStringList{QStringLiteral("请选择货位")});
+        QCOMPARE(e.state(), BillState::Editing);
+        QCOMPARE(count(f.db(), QStringLiteral("select count(*) from 其它入库主")), 1);
+        allowSave = true;
+        QVERIFY(e.SaveBill());
+        const QString second = e.number();
+        f.prompter().clear();
+        QVERIFY(!e.AuditBill(auditDay));
+        QCOMPARE(f.prompter().texts(),
+                 QStringList{QStringLiteral("如果你要审核单据请你先将管理性质设为：归还!")});
+        QVERIFY(e.ModifyBill(noon.addSecs(2)));
+        e.setHeaderValue(QStringLiteral("摘要"), QStringLiteral("归还"));
+        QVERIFY(e.SaveBill());
+        QCOMPARE(e.number(), second);
+        QVERIFY(e.AuditBill(auditDay));
+        QCOMPARE(f.prompter().last(), QStringLiteral("已生成"));
+    }
+
     void twoWorkstationsAuditTheSameBill()
     {
         Fixture f;
