@@ -185,6 +185,7 @@ Tfrm_kccx::Tfrm_kccx(Session& session, const QString& warehouse, QWidget* parent
 
     m_grid = new DataGrid(this);
     m_grid->setColumns(stockColumns());
+    m_grid->setMinimumHeight(240);
     layout->addWidget(m_grid, 1);
     connect(m_grid->view()->horizontalHeader(), &QHeaderView::sortIndicatorChanged, this,
             [this](int column, Qt::SortOrder) { orderChanged(column); });
@@ -294,7 +295,8 @@ void Tfrm_kccx::buildFinder()
     layout->addLayout(line);
     m_finderGrid = new DataGrid(m_finder);
     m_finderGrid->setColumns(finderColumns());
-    m_finderGrid->setMinimumHeight(160);
+    // The panels stay small so that the stock list keeps most of the window.
+    m_finderGrid->setFixedHeight(150);
     layout->addWidget(m_finderGrid);
     m_finder->hide();
 
@@ -310,7 +312,7 @@ void Tfrm_kccx::buildDistribution()
     auto* layout = new QVBoxLayout(m_distribution);
     m_distributionGrid = new DataGrid(m_distribution);
     m_distributionGrid->setColumns(distributionColumns());
-    m_distributionGrid->setMinimumHeight(140);
+    m_distributionGrid->setFixedHeight(150);
     layout->addWidget(m_distributionGrid);
     auto* close = new QPushButton(QStringLiteral("关 闭"), m_distribution);
     close->setAutoDefault(false);
