@@ -760,6 +760,11 @@ bool BillEngine::UnauditBill()
     }
     s.prompter.message(QStringLiteral("反审核成功!"));
     d->singleNumber.clear();
+    try {
+        reloadList();
+    } catch (const DbError&) {
+        d->list.clear();
+    }
     setState(BillState::Empty);
     emit billChanged();
     emit closeRequested();

@@ -81,7 +81,9 @@ public:
     // "保存单据": kind checks, lines prepared (invalid ones dropped), then in one transaction:
     // a changed bill is refused when audited meanwhile; log row; old rows deleted; header and
     // lines inserted (a number taken meanwhile moves on to the next free one); kind's afterSave.
-    // A bill whose every line was dropped is not kept. Returns true when the bill was stored.
+    // A bill whose every line was dropped is not kept (a changed one is removed), unless the
+    // kind keeps bills without lines. Returns true when the bill was stored; a refusal or an
+    // error leaves the bill in editing.
     bool SaveBill();
     // "删除当前单据": question, then in one transaction the unaudited bill and its lines and the
     // log row; "删除成功!". Refused when the bill was audited meanwhile.
