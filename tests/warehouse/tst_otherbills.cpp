@@ -594,15 +594,25 @@ private slots:
         QCOMPARE(f.prompter().last(), QStringLiteral("已生成"));
     }
 
+    void twoWorkstationsAuditTheSameBill_data()
+    {
+        QTest::addColumn<bool>("issue");
+        QTest::newRow("receipt (un-audit logged before the question)") << false;
+        QTest::newRow("issue") << true;
+    }
     void twoWorkstationsAuditTheSameBill()
     {
+        QFETCH(bool, issue);
+        const BillKind& kind = issue ? otherIssueKind() : otherReceiptKind();
+        const QString noun = issue ? QStringLiteral("其它出库") : QStringLiteral("其它入库");
+        const Decimal afterAudit(issue ? 76 : 124);
         Fixture f;
         std::unique_ptr<Database> other = f.tdb.secondConnection();
         Workstation second(*other, f.tdb.folder());
-        BillEngine first(f.session(), otherIssueKind());
+        BillEngine first(f.session(), kind);
         first.open();
         const QString n = saveBill(first, {receiptLine1});
-        BillEngine late(*second.session, otherIssueKind());
+        BillEngine late(*second.session, kind);
         late.open();
         QCOMPARE(late.number(), n);
         QCOMPARE(late.state(), BillState::Browsing);
@@ -612,23 +622,64 @@ private slots:
         QVERIFY(!late.AuditBill(auditDay));
         QCOMPARE(second.prompter.last(), QStringLiteral("此单据已经审核,不能重复审核!"));
         QCOMPARE(stockValue(*other, QStringLiteral("一号仓"), QStringLiteral("G1"), QStringLiteral("数量")),
-                 Decimal(76));
+                 afterAudit);
         QCOMPARE(stockValue(f.db(), QStringLiteral("库存2"), QStringLiteral("G1"), QStringLiteral("数量")),
-                 Decimal(76));
-        QVERIFY(stockPrint(f.db()) != before);
-        QCOMPARE(logRows(f.db(), QStringLiteral("审核其它出库单据,单据号为:") + n), 1);
+                 afterAudit);
+        QCOMPARE(logRows(f.db(), QStringLiteral("审核") + noun + QStringLiteral("单据,单据号为:") + n), 1);
 
-        // Two un-audits of the same bill: the second finds it unaudited and gives nothing back twice.
-        BillEngine a(f.session(), otherIssueKind());
-        BillEngine b(*second.session, otherIssueKind());
+        // Two un-audits of the same bill: the second finds it unaudited, gives nothing back and
+        // leaves no log row.
+        BillEngine a(f.session(), kind);
+        BillEngine b(*second.session, kind);
         QVERIFY(a.openFromQuery(n, false));
         QVERIFY(b.openFromQuery(n, false));
         QVERIFY(a.UnauditBill());
         QVERIFY(!b.UnauditBill());
         QCOMPARE(second.prompter.last(), QStringLiteral("此单据已经反审核,不能重复反审核!"));
         QCOMPARE(stockPrint(f.db()), before);
-        QCOMPARE(stockValue(f.db(), QStringLiteral("一号仓"), QStringLiteral("G1"), QStringLiteral("数量")),
-                 Decimal(100));
+        QCOMPARE(logRows(f.db(), QStringLiteral("反审核") + noun + QStringLiteral("单据,单据号为:") + n), 1);
+    }
+
+    void unauditRefusedInsideTheTransaction()
+    {
+        // The reason appears between the question and the un-audit (a receipt booked meanwhile).
+        Fixture f;
+        BillKind kind = otherReceiptKind();
+        bool refuse = false;
+        kind.unauditRefusal = [&refuse](Session&, const QString&, const HeaderValues&) {
+            return refuse ? QStringLiteral("对不起,此单据已经有对应的收款业务发生,不能反审单据") : QString();
+        };
+        BillEngine e(f.session(), kind);
+        e.open();
+        const QString n = saveBill(e, {receiptLine1});
+        QVERIFY(e.AuditBill(auditDay));
+        const QString audited = stockPrint(f.db());
+        QVERIFY(e.openFromQuery(n, false));
+        f.prompter().clear();
+        // The question's answer flips the reason on, as a payment made while it was open would.
+        struct FlipOnAsk final : Prompter
+        {
+            Prompter& inner;
+            bool& flag;
+            FlipOnAsk(Prompter& p, bool& f) : inner(p), flag(f) {}
+            void message(const QString& t, const QString& title, MessageKind k) override
+            {
+                inner.message(t, title, k);
+            }
+            bool ask(const QString& t, const QString& title) override
+            {
+                flag = true;
+                return inner.ask(t, title);
+            }
+        } flip(f.prompter(), refuse);
+        Session s{f.db(), flip, f.ws.login, *f.ws.settings, f.tdb.folder()};
+        BillEngine late(s, kind);
+        QVERIFY(late.openFromQuery(n, false));
+        QVERIFY(!late.UnauditBill());
+        QCOMPARE(f.prompter().last(), QStringLiteral("对不起,此单据已经有对应的收款业务发生,不能反审单据"));
+        QCOMPARE(auditFlag(f.db(), kind, n), 1);
+        QCOMPARE(stockPrint(f.db()), audited);
+        QCOMPARE(logRows(f.db(), QStringLiteral("反审核其它入库单据,单据号为:") + n), 0);
     }
 
     void staleWorkstationCannotChangeAnAuditedBill_data()
