@@ -69,7 +69,11 @@ BillWindow::BillWindow(Session& session, BillKind kind, QWidget* parent)
     setSizeGripEnabled(true);
 }
 
-BillWindow::~BillWindow() = default;
+BillWindow::~BillWindow()
+{
+    // The grid goes before the engine that owns its model.
+    delete m_lines;
+}
 
 void BillWindow::setUpWindow()
 {
