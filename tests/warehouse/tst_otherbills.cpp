@@ -1000,6 +1000,17 @@ private slots:
         QVERIFY(f.prompter().shown.isEmpty());
         QCOMPARE(count(f.db(), QStringLiteral("select count(*) from 商品")), 3);
 
+        // The statement print runs over the same filter.
+        QVERIFY(q.statementRows(filter).isEmpty()); // other issues have none
+        BillKind withStatement = otherIssueKind();
+        withStatement.hasStatementPrint = true;
+        withStatement.statementColumns = {QStringLiteral("单号"), QStringLiteral("备注"),
+                                          QStringLiteral("金额合计")};
+        QStringList statement;
+        for (const Row& r : BillQuery(f.session(), withStatement).statementRows(filter))
+            statement << r.value("备注").toString();
+        QCOMPARE(statement, expected);
+
         const Rows lines = q.lines(QStringLiteral("QT20260302120000"));
         QCOMPARE(lines.size(), 1);
         QCOMPARE(lines.first().value("大单位").toString(), QStringLiteral("件"));
