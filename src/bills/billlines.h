@@ -76,6 +76,8 @@ struct LineEditorConfig
     bool stockCheck = false;          // CheckStock on entering the warehouse column and at save
     bool fillProductionDate = false;  // FillLine copies 商品.生产日期 into the ProductionDate column
     bool recalcZeroQuantity = false;  // Recalculate also recomputes the amount of a 0 quantity
+    bool priceEditable = true;        // false: the price column takes no typing (stock-take, transfer)
+    bool defaultWarehouseOnly = false; // the warehouse drop-down offers only the default warehouse
 };
 
 // The customer side of SalesPriceRule.
@@ -152,8 +154,11 @@ public:
     // false when nothing matched; the line is then left as typed.
     bool FillLine(int row, const QString& text, bool fromPick = false);
     // The goods search list: the shared SearchGoods rows (编码, 条码, 品名, 批价, 售价, 进价, 单位),
-    // at most `limit` of them (0: all). An empty text lists every active goods item.
-    Rows SearchGoods(const QString& text, int limit = 0);
+    // at most `limit` of them (0: all) after `offset`; a text that is exactly an active goods
+    // code gives that item alone, as EnterCode does.
+    Rows SearchGoods(const QString& text, int limit = 0, int offset = 0);
+    // "开始查找" with an empty box: every active goods item, a page of them when limit > 0.
+    Rows ListActiveGoods(int limit = 0, int offset = 0);
     // A row picked in the search list: the line refilled with exactly that goods item.
     void TakeSearchPick(int row, const QString& code);
     // One filled line per entry from `row` on, then a new empty line; returns the row after
@@ -206,7 +211,22 @@ signals:
     void totalChanged(const QString& totalText);
 
 private:
-    struct Impl;
+    int column(LineRole role) const { return m_config.layout.columnOf(role); }
+    bool validRow(int row) const { return row >= 0 && row < m_lines.size(); }
+    bool isCell(const QModelIndex& i) const
+    {
+        return i.isValid() && i.model() == this && validRow(i.row()) && i.column() >= 0 &&
+               i.column() <= m_config.layout.count();
+    }
+    void setText(int row, int column, const QString& text);
+    void setText(int row, LineRole role, const QString& text);
+    void lineChanged(int row);
+    BillLine emptyLine() const;
+    void appendLine();
+    void fillFromGoods(int row, const Row& goods);
+    std::optional<Decimal> proposedPrice(const QString& code) const;
+    void updateTotal();
+
     Session& m_session;
     LineEditorConfig m_config;
     CustomerPricing m_customer;
