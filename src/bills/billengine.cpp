@@ -119,6 +119,8 @@ BillEngine::BillEngine(Session& session, const BillKind& kind, QObject* parent)
     config.stockCheck = kind.stockCheck;
     config.fillProductionDate = kind.fillProductionDate;
     config.recalcZeroQuantity = kind.recalcZeroQuantity;
+    config.priceEditable = kind.priceEditable;
+    config.defaultWarehouseOnly = kind.defaultWarehouseOnly;
     m_lines = std::make_unique<BillLineModel>(session, config);
 }
 

@@ -98,6 +98,8 @@ struct BillKind
     bool stockCheck = false;
     bool fillProductionDate = false;
     bool recalcZeroQuantity = false;      // Recalculate also recomputes a 0 quantity's amount
+    bool priceEditable = true;            // false: the price column takes no typing (盘点, 调拨)
+    bool defaultWarehouseOnly = false;    // the warehouse list offers only the default (DD, G, JC)
     QString unitHintPrefix = QStringLiteral("单位转换:按1为 ");
     int modifyAppendLimit = 13;           // modify appends an empty line up to this many lines
     QStringList lineInsertColumns;
