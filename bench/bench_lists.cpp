@@ -14,10 +14,12 @@
 #include <QApplication>
 #include <QElapsedTimer>
 #include <QFile>
+#include <QSignalSpy>
 #include <QTableView>
 #include <QTest>
 
 #include <cstdio>
+#include <ctime>
 #include <malloc.h>
 #include <memory>
 #include <vector>
@@ -40,10 +42,36 @@ double residentMb()
     return -1;
 }
 
-void report(const QString& what, qint64 ns)
+// Processor time of this process, so that figures taken on a busy machine still compare.
+qint64 cpuNs()
 {
-    std::printf("  %-62s %9.1f ms\n", qPrintable(what), ns / 1e6);
+    timespec ts{};
+    clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &ts);
+    return qint64(ts.tv_sec) * 1000000000 + ts.tv_nsec;
+}
+
+// Wall and processor time of one step.
+struct Stopwatch
+{
+    QElapsedTimer wall;
+    qint64 cpu = 0;
+    void start()
+    {
+        cpu = cpuNs();
+        wall.start();
+    }
+    std::pair<qint64, qint64> elapsed() const { return {wall.nsecsElapsed(), cpuNs() - cpu}; }
+};
+
+void report(const QString& what, std::pair<qint64, qint64> ns)
+{
+    std::printf("  %-62s %9.1f ms  (cpu %7.1f ms)\n", qPrintable(what), ns.first / 1e6, ns.second / 1e6);
     std::fflush(stdout);
+}
+
+std::pair<qint64, qint64> operator+(std::pair<qint64, qint64> a, std::pair<qint64, qint64> b)
+{
+    return {a.first + b.first, a.second + b.second};
 }
 
 void reportMemory(const QString& what, double before)
@@ -136,80 +164,125 @@ QString exactSum(const Rows& rows, const QString& field)
     return sum.toString();
 }
 
+bool footerIsExact(const DataGrid& grid, const QString& quantity, const QString& amount)
+{
+    return Decimal::fromText(grid.footerText(QStringLiteral("数量"))) == Decimal::fromText(quantity)
+           && grid.footerText(QStringLiteral("金额")).remove(QLatin1Char(','))
+                  == Decimal::fromText(amount).format(QStringLiteral("0.00"));
+}
+
 void runBackend(int goods)
 {
     test::TestSession s;
     Database& db = s.db();
     buildData(db, goods, 20);
-    QElapsedTimer t;
+    Stopwatch t;
 
-    std::printf(" goods list\n");
+    std::printf(" goods list, read whole\n");
     {
         const double base = residentMb();
         GoodsList list(s.session());
         t.start();
         Rows rows = list.ListGoods();
-        const qint64 queryNs = t.nsecsElapsed();
-        report(QStringLiteral("GoodsList::ListGoods, %1 rows").arg(rows.size()), queryNs);
+        const auto query = t.elapsed();
+        report(QStringLiteral("GoodsList::ListGoods, %1 rows").arg(rows.size()), query);
         reportMemory(QStringLiteral("resident with the rows read"), base);
         DataGridModel model;
-        t.restart();
+        t.start();
         model.setRows(rows);
-        const qint64 modelNs = t.nsecsElapsed();
-        report(QStringLiteral("DataGridModel::setRows"), modelNs);
-        report(QStringLiteral("query + model fill"), queryNs + modelNs);
+        const auto fill = t.elapsed();
+        report(QStringLiteral("DataGridModel::setRows"), fill);
+        report(QStringLiteral("query + model fill"), query + fill);
         rows.clear();
+        reportMemory(QStringLiteral("resident with the model holding every row"), base);
+    }
+    std::printf(" goods list, streamed\n");
+    {
+        const double base = residentMb();
+        GoodsList list(s.session());
+        DataGridModel model;
+        t.start();
+        model.setStream(list.OpenGoods());
+        report(QStringLiteral("GoodsList::OpenGoods + model, first %1 rows").arg(model.rowCount()), t.elapsed());
+        t.start();
+        model.fetchAll();
+        report(QStringLiteral("the rest, %1 rows").arg(model.rowCount()), t.elapsed());
         reportMemory(QStringLiteral("resident with the model holding every row"), base);
     }
     {
         const double base = residentMb();
-        t.restart();
+        t.start();
         auto window = std::make_unique<Tfrm_spzl>(s.session());
         settle(*window);
-        const qint64 ns = t.nsecsElapsed();
-        const int shown = window->findChild<DataGrid*>()->rowCount();
-        report(QStringLiteral("goods window (Tfrm_spzl) open and painted, %1 rows").arg(shown), ns);
-        reportMemory(QStringLiteral("resident with the goods window open"), base);
         DataGrid* grid = window->findChild<DataGrid*>();
-        t.restart();
+        report(QStringLiteral("goods window (Tfrm_spzl) open and painted, %1 rows shown").arg(grid->rowCount()),
+               t.elapsed());
+        t.start();
+        if (grid->isLoading()) {
+            QSignalSpy finished(grid, &DataGrid::loadFinished);
+            finished.wait(60000);
+        }
+        report(QStringLiteral("the rest read while idle, %1 rows").arg(grid->rowCount()), t.elapsed());
+        reportMemory(QStringLiteral("resident with the goods window open, every row in"), base);
+        t.start();
         grid->toggleSort(grid->columnIndex(QStringLiteral("品名")));
         QApplication::processEvents();
-        report(QStringLiteral("title click on 品名 (sort %1 rows)").arg(grid->rowCount()), t.nsecsElapsed());
-        t.restart();
+        report(QStringLiteral("title click on 品名 (sort %1 rows)").arg(grid->rowCount()), t.elapsed());
+        t.start();
         grid->view()->scrollToBottom();
         settle(*window);
-        report(QStringLiteral("scroll to the last row"), t.nsecsElapsed());
-        reportMemory(QStringLiteral("resident after scrolling to the end"), base);
+        report(QStringLiteral("scroll to the last row"), t.elapsed());
+        t.start();
+        window->sortByName();
+        settle(*window);
+        report(QStringLiteral("按品名排序 (list by name), first screen"), t.elapsed());
+        reportMemory(QStringLiteral("resident after scrolling and sorting"), base);
     }
 
     std::printf(" stock query (库存 joined with 商品, 数量>0, by 品名)\n");
+    QString quantity;
+    QString amount;
     {
         const double base = residentMb();
-        t.restart();
+        t.start();
         Rows rows = db.query(stockSql);
-        const qint64 queryNs = t.nsecsElapsed();
-        report(QStringLiteral("query, %1 rows").arg(rows.size()), queryNs);
-        const QString quantity = exactSum(rows, QStringLiteral("数量"));
-        const QString amount = exactSum(rows, QStringLiteral("金额"));
+        const auto query = t.elapsed();
+        report(QStringLiteral("query read whole, %1 rows").arg(rows.size()), query);
+        quantity = exactSum(rows, QStringLiteral("数量"));
+        amount = exactSum(rows, QStringLiteral("金额"));
         reportMemory(QStringLiteral("resident with the rows read"), base);
         DataGrid grid;
         grid.resize(1000, 600);
         grid.setColumns(stockColumns());
-        t.restart();
+        t.start();
         grid.setRows(rows);
         settle(grid);
-        const qint64 gridNs = t.nsecsElapsed();
-        report(QStringLiteral("DataGrid fill and first paint"), gridNs);
-        report(QStringLiteral("query + grid, first screen"), queryNs + gridNs);
+        const auto fill = t.elapsed();
+        report(QStringLiteral("DataGrid fill and first paint"), fill);
+        report(QStringLiteral("query + grid, first screen"), query + fill);
         rows.clear();
         reportMemory(QStringLiteral("resident with the grid holding every row"), base);
-        const bool exact = Decimal::fromText(grid.footerText(QStringLiteral("数量"))) == Decimal::fromText(quantity)
-                           && grid.footerText(QStringLiteral("金额")).remove(QLatin1Char(','))
-                                  == Decimal::fromText(amount).format(QStringLiteral("0.00"));
         std::printf("  footer 数量 %s, 金额 %s (exact sums %s, %s): %s\n",
                     qPrintable(grid.footerText(QStringLiteral("数量"))),
                     qPrintable(grid.footerText(QStringLiteral("金额"))), qPrintable(quantity), qPrintable(amount),
-                    exact ? "exact" : "WRONG");
+                    footerIsExact(grid, quantity, amount) ? "exact" : "WRONG");
+    }
+    {
+        const double base = residentMb();
+        DataGrid grid;
+        grid.resize(1000, 600);
+        grid.setColumns(stockColumns());
+        t.start();
+        grid.setStream(db.stream(stockSql));
+        settle(grid);
+        report(QStringLiteral("streamed: query + grid, first screen (%1 rows)").arg(grid.rowCount()), t.elapsed());
+        t.start();
+        grid.fetchAll();
+        report(QStringLiteral("streamed: the rest, %1 rows").arg(grid.rowCount()), t.elapsed());
+        reportMemory(QStringLiteral("resident with the grid holding every row"), base);
+        std::printf("  footer 数量 %s, 金额 %s: %s\n", qPrintable(grid.footerText(QStringLiteral("数量"))),
+                    qPrintable(grid.footerText(QStringLiteral("金额"))),
+                    footerIsExact(grid, quantity, amount) ? "exact" : "WRONG");
     }
 }
 

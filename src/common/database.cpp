@@ -1,5 +1,7 @@
 #include "database.h"
 
+#include "decimal.h"
+
 #include <QDate>
 #include <QHash>
 #include <QSqlDriver>
@@ -9,6 +11,7 @@
 #include <QVarLengthArray>
 
 #include <cstring>
+#include <limits>
 
 namespace mzt {
 
@@ -56,6 +59,7 @@ enum Tag : uchar {
     Utf16,    // any other text
     Bytes,    // QByteArray
     JulianDay, // QDate
+    Millionths, // Decimal
     Boxed,    // any other value, kept whole in the header: its index follows
 };
 
@@ -181,6 +185,11 @@ public:
             put<qint64>(out, v.toDate().toJulianDay());
             return;
         default:
+            if (v.metaType() == QMetaType::fromType<Decimal>()) {
+                out.append(char(Millionths));
+                put<qint64>(out, static_cast<const Decimal*>(v.constData())->millionths());
+                return;
+            }
             out.append(char(Boxed));
             put<qint32>(out, qint32(boxed.size()));
             boxed.append(v);
@@ -219,6 +228,8 @@ public:
             return QVariant(QByteArray(d, size - 1));
         case JulianDay:
             return QVariant(QDate::fromJulianDay(get<qint64>(d)));
+        case Millionths:
+            return QVariant::fromValue(Decimal::fromMillionths(get<qint64>(d)));
         case Boxed:
             return boxed.value(get<qint32>(d));
         }
@@ -249,6 +260,8 @@ public:
             return QMetaType::fromType<QByteArray>();
         case JulianDay:
             return QMetaType::fromType<QDate>();
+        case Millionths:
+            return QMetaType::fromType<Decimal>();
         case Boxed:
             return boxed.value(get<qint32>(p + 1)).metaType();
         }
@@ -638,34 +651,193 @@ Database::Database(const ConnectionSettings& settings, const QString& connection
                     ? DialectKind::Postgres
                     : DialectKind::Sqlite)
 {
-    if (m_dialect.isSqlite()) {
-        m_db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), m_name);
-        m_db.setDatabaseName(settings.sqliteFile);
-        m_db.setConnectOptions(QStringLiteral("QSQLITE_BUSY_TIMEOUT=15000"));
-    } else {
-        m_db = QSqlDatabase::addDatabase(QStringLiteral("QPSQL"), m_name);
-        m_db.setHostName(settings.host);
-        m_db.setPort(settings.port);
-        m_db.setDatabaseName(settings.name);
-        m_db.setUserName(settings.user);
-        m_db.setPassword(settings.password);
-        m_db.setConnectOptions(QStringLiteral("connect_timeout=10"));
-    }
-    m_db.setNumericalPrecisionPolicy(QSql::HighPrecision);
-    if (!m_db.isValid() || !m_db.open()) {
-        const QString text = errorText(m_db.lastError());
-        m_db = QSqlDatabase();
-        QSqlDatabase::removeDatabase(m_name);
-        throw DbError(QStringLiteral("无法连接数据库:") + text);
-    }
+    m_db = openConnection(m_name, false);
     if (m_dialect.isSqlite())
         exec(QStringLiteral("PRAGMA journal_mode=WAL"));
     else
         exec(QStringLiteral("SET client_min_messages TO warning"));
 }
 
+QSqlDatabase Database::openConnection(const QString& name, bool readOnly)
+{
+    QSqlDatabase db;
+    if (m_dialect.isSqlite()) {
+        db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), name);
+        db.setDatabaseName(m_settings.sqliteFile);
+        db.setConnectOptions(readOnly ? QStringLiteral("QSQLITE_BUSY_TIMEOUT=15000;QSQLITE_OPEN_READONLY")
+                                      : QStringLiteral("QSQLITE_BUSY_TIMEOUT=15000"));
+    } else {
+        db = QSqlDatabase::addDatabase(QStringLiteral("QPSQL"), name);
+        db.setHostName(m_settings.host);
+        db.setPort(m_settings.port);
+        db.setDatabaseName(m_settings.name);
+        db.setUserName(m_settings.user);
+        db.setPassword(m_settings.password);
+        db.setConnectOptions(QStringLiteral("connect_timeout=10"));
+    }
+    db.setNumericalPrecisionPolicy(QSql::HighPrecision);
+    if (!db.isValid() || !db.open()) {
+        const QString text = errorText(db.lastError());
+        db = QSqlDatabase();
+        QSqlDatabase::removeDatabase(name);
+        throw DbError(QStringLiteral("无法连接数据库:") + text);
+    }
+    return db;
+}
+
+bool Database::openReader()
+{
+    if (m_reader.isOpen())
+        return true;
+    if (m_readerFailed)
+        return false;
+    try {
+        m_reader = openConnection(m_name + QStringLiteral("-reader"), true);
+        if (!m_dialect.isSqlite()) {
+            QSqlQuery q(m_reader);
+            q.exec(QStringLiteral("SET client_min_messages TO warning"));
+        }
+        return true;
+    } catch (const DbError&) {
+        // Streams then read on the main connection, all at once.
+        m_readerFailed = true;
+        return false;
+    }
+}
+
+// ---------------------------------------------------------------------------------------------
+// Streams
+
+struct RowStream::Impl
+{
+    Database* db = nullptr; // while its query is open on the reading connection
+    std::optional<QSqlQuery> query;
+    std::optional<RowBuilder> builder;
+    QString sql;
+    QStringList names;
+    Rows ahead; // rows read before they were asked for
+    qsizetype next = 0;
+
+    // Reads one more row from the server into out; false at the end.
+    bool readOne(Rows& out)
+    {
+        if (!query)
+            return false;
+        if (query->next()) {
+            out.append(builder->make(*query));
+            return true;
+        }
+        const QSqlError error = query->lastError();
+        close();
+        if (error.isValid())
+            throw DbError(errorText(error), sql);
+        return false;
+    }
+
+    void readAhead()
+    {
+        if (next > 0) {
+            ahead.remove(0, next);
+            next = 0;
+        }
+        while (readOne(ahead)) {
+        }
+    }
+
+    void close()
+    {
+        if (query) {
+            query->finish();
+            query.reset();
+        }
+        if (db && db->m_openStream == this)
+            db->m_openStream = nullptr;
+        db = nullptr;
+    }
+};
+
+RowStream::RowStream(std::unique_ptr<Impl> impl) : m(std::move(impl)) {}
+
+RowStream::~RowStream()
+{
+    m->close();
+}
+
+Rows RowStream::fetch(qsizetype count)
+{
+    Rows out;
+    while (out.size() < count && m->next < m->ahead.size())
+        out.append(m->ahead.at(m->next++));
+    if (m->next >= m->ahead.size()) {
+        m->ahead.clear();
+        m->next = 0;
+    }
+    while (out.size() < count && m->readOne(out)) {
+    }
+    return out;
+}
+
+Rows RowStream::fetchAll()
+{
+    return fetch(std::numeric_limits<qsizetype>::max());
+}
+
+bool RowStream::atEnd() const
+{
+    return !m->query && m->next >= m->ahead.size();
+}
+
+QStringList RowStream::fieldNames() const
+{
+    return m->names;
+}
+
+std::unique_ptr<RowStream> Database::stream(const QString& sql, const QVariantList& values)
+{
+    auto impl = std::make_unique<RowStream::Impl>();
+    impl->sql = sql;
+    // Inside a transaction only the main connection sees what it wrote.
+    const bool onReader = m_depth == 0 && openReader();
+    if (onReader && m_openStream)
+        m_openStream->readAhead();
+    QSqlQuery q(onReader ? m_reader : m_db);
+    q.setForwardOnly(true);
+    bool ok = q.prepare(sql);
+    if (ok) {
+        bindAll(q, values);
+        ok = q.exec();
+    }
+    if (!ok)
+        throw DbError(errorText(q.lastError()), sql);
+    const QSqlRecord record = q.record();
+    for (int i = 0; i < record.count(); ++i)
+        impl->names.append(record.fieldName(i));
+    impl->builder.emplace(record);
+    impl->query.emplace(std::move(q));
+    if (onReader) {
+        impl->db = this;
+        m_openStream = impl.get();
+    } else {
+        impl->readAhead();
+    }
+    return std::unique_ptr<RowStream>(new RowStream(std::move(impl)));
+}
+
 Database::~Database()
 {
+    // A list still reading keeps its rows.
+    if (m_openStream) {
+        try {
+            m_openStream->readAhead();
+        } catch (const DbError&) {
+        }
+        if (m_openStream)
+            m_openStream->close();
+    }
+    if (m_reader.isOpen())
+        m_reader.close();
+    m_reader = QSqlDatabase();
+    QSqlDatabase::removeDatabase(m_name + QStringLiteral("-reader"));
     if (m_db.isOpen()) {
         if (m_depth > 0) {
             QSqlQuery q(m_db);

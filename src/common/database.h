@@ -174,6 +174,33 @@ private:
 
 class Database;
 
+// The rows of one query, handed out as they are wanted, so that a list shows its first
+// screen while the rest is still coming. Outside a transaction it reads on the database's
+// reading connection: statements run meanwhile on the main connection neither disturb it
+// nor wait for it. Inside a transaction it reads everything at once on the main connection,
+// so that the rows include what the transaction wrote. When a second stream starts, the
+// first one reads its rest ahead, so at most one result is open on the server.
+class RowStream final
+{
+public:
+    ~RowStream();
+    RowStream(const RowStream&) = delete;
+    RowStream& operator=(const RowStream&) = delete;
+
+    // Up to count further rows; fewer, or none, at the end.
+    Rows fetch(qsizetype count);
+    Rows fetchAll();
+    bool atEnd() const;
+    // The names of the columns, known even when no row comes.
+    QStringList fieldNames() const;
+
+private:
+    friend class Database;
+    struct Impl;
+    explicit RowStream(std::unique_ptr<Impl> impl);
+    std::unique_ptr<Impl> m;
+};
+
 // A statement prepared once and run many times (statements in loops).
 class Statement final
 {
@@ -209,6 +236,8 @@ public:
     int exec(const QString& sql, const QVariantList& values = {});
     // Runs a query and reads every row.
     Rows query(const QString& sql, const QVariantList& values = {});
+    // Runs a query whose rows are read as they are fetched (lists of many rows).
+    std::unique_ptr<RowStream> stream(const QString& sql, const QVariantList& values = {});
     // The first column of the first row, or nullopt when no row comes back.
     std::optional<QVariant> scalar(const QString& sql, const QVariantList& values = {});
     // The first column of every row, as text.
@@ -230,9 +259,16 @@ public:
 
 private:
     friend class Statement;
+    friend class RowStream;
+    QSqlDatabase openConnection(const QString& name, bool readOnly);
+    bool openReader();
+
     ConnectionSettings m_settings;
     QString m_name;
     QSqlDatabase m_db;
+    QSqlDatabase m_reader; // opened for the first stream
+    bool m_readerFailed = false;
+    RowStream::Impl* m_openStream = nullptr;
     Dialect m_dialect;
     int m_depth = 0;
     bool m_rollbackOnly = false;

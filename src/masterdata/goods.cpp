@@ -627,7 +627,7 @@ QStringList GoodsList::listFields()
             QStringLiteral("价格20"), QStringLiteral("保质期"), QStringLiteral("生产日期")};
 }
 
-Rows GoodsList::run()
+QString GoodsList::listSql() const
 {
     QStringList fields = listFields();
     if (m_joinStock)
@@ -639,19 +639,23 @@ Rows GoodsList::run()
         sql += (m_joinStock ? QStringLiteral(" and ") : QStringLiteral(" where ")) + m_condition;
     if (m_byName)
         sql += QStringLiteral(" order by 品名 asc");
-    return m_s.db.query(sql, m_values);
+    return sql;
 }
 
-Rows GoodsList::ListGoods()
+Rows GoodsList::run()
+{
+    return m_s.db.query(listSql(), m_values);
+}
+
+void GoodsList::chooseAll()
 {
     m_condition.clear();
     m_values.clear();
     m_joinStock = false;
     m_byName = false;
-    return run();
 }
 
-Rows GoodsList::ListGoodsInCategory(const QString& categoryCode)
+void GoodsList::chooseCategory(const QString& categoryCode)
 {
     m_joinStock = false;
     m_byName = true;
@@ -666,10 +670,9 @@ Rows GoodsList::ListGoodsInCategory(const QString& categoryCode)
                       QStringLiteral(" like ? escape '!' or 商品.编码 like ? escape '!')");
         m_values = {p, p};
     }
-    return run();
 }
 
-Rows GoodsList::ListGoodsByQuery(const GoodsQuery& q)
+void GoodsList::chooseQuery(const GoodsQuery& q)
 {
     const Dialect& d = m_s.db.dialect();
     const std::pair<const QString*, QString> boxes[] = {
@@ -689,21 +692,72 @@ Rows GoodsList::ListGoodsByQuery(const GoodsQuery& q)
     m_condition = terms.join(QStringLiteral(" and "));
     m_joinStock = true;
     m_byName = false;
-    return run();
 }
 
-Rows GoodsList::ListGoodsByName()
+void GoodsList::chooseByName()
 {
     m_condition.clear();
     m_values.clear();
     m_joinStock = false;
     m_byName = true;
+}
+
+Rows GoodsList::ListGoods()
+{
+    chooseAll();
+    return run();
+}
+
+Rows GoodsList::ListGoodsInCategory(const QString& categoryCode)
+{
+    chooseCategory(categoryCode);
+    return run();
+}
+
+Rows GoodsList::ListGoodsByQuery(const GoodsQuery& q)
+{
+    chooseQuery(q);
+    return run();
+}
+
+Rows GoodsList::ListGoodsByName()
+{
+    chooseByName();
     return run();
 }
 
 Rows GoodsList::reload()
 {
     return run();
+}
+
+std::unique_ptr<RowStream> GoodsList::OpenGoods()
+{
+    chooseAll();
+    return reopen();
+}
+
+std::unique_ptr<RowStream> GoodsList::OpenGoodsInCategory(const QString& categoryCode)
+{
+    chooseCategory(categoryCode);
+    return reopen();
+}
+
+std::unique_ptr<RowStream> GoodsList::OpenGoodsByQuery(const GoodsQuery& query)
+{
+    chooseQuery(query);
+    return reopen();
+}
+
+std::unique_ptr<RowStream> GoodsList::OpenGoodsByName()
+{
+    chooseByName();
+    return reopen();
+}
+
+std::unique_ptr<RowStream> GoodsList::reopen()
+{
+    return m_s.db.stream(listSql(), m_values);
 }
 
 bool GoodsList::canSeePurchasePrice()

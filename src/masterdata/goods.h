@@ -215,6 +215,13 @@ public:
     // The last list again, e.g. after a change.
     Rows reload();
 
+    // The same lists read as the grid scrolls: a window shows its first screen at once.
+    std::unique_ptr<RowStream> OpenGoods();
+    std::unique_ptr<RowStream> OpenGoodsInCategory(const QString& categoryCode);
+    std::unique_ptr<RowStream> OpenGoodsByQuery(const GoodsQuery& query);
+    std::unique_ptr<RowStream> OpenGoodsByName();
+    std::unique_ptr<RowStream> reopen();
+
     bool canSeePurchasePrice();
     // "增加管理商品"; the refusal is shown.
     bool mayManage();
@@ -242,6 +249,11 @@ public:
     static QStringList listFields();
 
 private:
+    void chooseAll();
+    void chooseCategory(const QString& categoryCode);
+    void chooseQuery(const GoodsQuery& query);
+    void chooseByName();
+    QString listSql() const;
     Rows run();
 
     Session& m_s;

@@ -7,6 +7,8 @@
 #include <QDateTime>
 #include <QSqlQuery>
 
+#include <optional>
+
 using namespace mzt;
 
 namespace {
@@ -205,6 +207,131 @@ private slots:
         QCOMPARE(one.size(), 1);
         QCOMPARE(Decimal::fromVariant(one.first().value(1)).toString(), QStringLiteral("1000000.25"));
         QVERIFY(db.query(QStringLiteral("select 编码 from 商品 where 编码 = 'none'")).isEmpty());
+    }
+
+    void streamGivesTheRowsOfTheQuery_data()
+    {
+        QTest::addColumn<int>("slice");
+        QTest::addColumn<bool>("inTransaction");
+        QTest::newRow("one at a time") << 1 << false;
+        QTest::newRow("slices of 7") << 7 << false;
+        QTest::newRow("all at once") << 100000 << false;
+        QTest::newRow("slices of 7 in a transaction") << 7 << true;
+    }
+    void streamGivesTheRowsOfTheQuery()
+    {
+        QFETCH(int, slice);
+        QFETCH(bool, inTransaction);
+        test::TestDatabase t;
+        Database& db = t.db();
+        fillStock(db, 250);
+        const QString sql = QStringLiteral("select 编码, 数量, 金额, 日期 from 库存 where 数量 > ? order by 编码");
+        const Rows all = db.query(sql, {10});
+        QCOMPARE(all.size(), 239);
+        std::optional<TransactionGuard> tx;
+        if (inTransaction)
+            tx.emplace(db);
+        const std::unique_ptr<RowStream> stream = db.stream(sql, {10});
+        QCOMPARE(stream->fieldNames(), (QStringList{"编码", "数量", "金额", "日期"}));
+        Rows got;
+        while (!stream->atEnd()) {
+            const Rows part = stream->fetch(slice);
+            QVERIFY(part.size() <= slice);
+            QVERIFY(!part.isEmpty() || stream->atEnd());
+            got.append(part);
+        }
+        QCOMPARE(got.size(), all.size());
+        for (int i = 0; i < all.size(); ++i)
+            QVERIFY2(got.at(i) == all.at(i), qPrintable(QString::number(i)));
+        QVERIFY(stream->fetch(5).isEmpty());
+        // No rows: the names are still known.
+        const std::unique_ptr<RowStream> none = db.stream(sql, {1000});
+        QVERIFY(none->fetchAll().isEmpty());
+        QVERIFY(none->atEnd());
+        QCOMPARE(none->fieldNames().size(), 4);
+    }
+
+    // Statements on the main connection while a list is still reading: the list keeps the
+    // rows it started with, and the statements neither fail nor wait for it.
+    void streamSurvivesOtherStatements()
+    {
+        test::TestDatabase t;
+        Database& db = t.db();
+        fillStock(db, 500);
+        const QStringList codes = db.column(QStringLiteral("select 编码 from 库存 order by 编码"));
+        const std::unique_ptr<RowStream> stream = db.stream(QStringLiteral("select 编码 from 库存 order by 编码"));
+        Rows got = stream->fetch(10);
+        {
+            TransactionGuard tx(db);
+            db.exec(QStringLiteral("update 库存 set 数量 = 数量 + 1 where 编码 = ?"), {QStringLiteral("G0001")});
+            db.exec(QStringLiteral("insert into 库存 (货位,编码,数量,金额,日期,标记,组合库存) "
+                                   "values ('库存','Z9999',1,0,'2026-01-01',0,'0')"));
+            tx.commit();
+        }
+        QCOMPARE(db.query(QStringLiteral("select 编码 from 库存")).size(), 501);
+        Statement one(db, QStringLiteral("select 数量 from 库存 where 编码 = ?"));
+        QCOMPARE(one.query({QStringLiteral("G0001")}).size(), 1);
+        got.append(stream->fetch(100));
+        // A second list meanwhile: the first reads its rest ahead.
+        const std::unique_ptr<RowStream> second = db.stream(QStringLiteral("select 编码 from 库存 order by 编码"));
+        QCOMPARE(second->fetch(3).size(), 3);
+        got.append(stream->fetchAll());
+        QCOMPARE(second->fetchAll().size(), 498);
+        QStringList gotCodes;
+        for (const Row& r : std::as_const(got))
+            gotCodes.append(r.value(0).toString());
+        QCOMPARE(gotCodes, codes);
+    }
+
+    // Inside a transaction the list sees what the transaction wrote.
+    void streamInsideTransaction()
+    {
+        test::TestDatabase t;
+        Database& db = t.db();
+        fillStock(db, 3);
+        TransactionGuard tx(db);
+        db.exec(QStringLiteral("delete from 库存 where 编码 = 'G0001'"));
+        const std::unique_ptr<RowStream> stream = db.stream(QStringLiteral("select 编码 from 库存 order by 编码"));
+        const Rows rows = stream->fetchAll();
+        QCOMPARE(rows.size(), 2);
+        QCOMPARE(rows.first().value(0).toString(), QStringLiteral("G0000"));
+        QCOMPARE(rows.last().value(0).toString(), QStringLiteral("G0002"));
+    }
+
+    void streamErrorsCarryServerText()
+    {
+        test::TestDatabase t;
+        try {
+            t.db().stream(QStringLiteral("select 没有这列 from 库存"));
+            QFAIL("the statement should have failed");
+        } catch (const DbError& e) {
+            QVERIFY(!e.message().isEmpty());
+            QCOMPARE(e.statement(), QStringLiteral("select 没有这列 from 库存"));
+        }
+    }
+
+    // A list that outlives its connection keeps every row.
+    void streamOutlivesTheDatabase()
+    {
+        test::TestDatabase t;
+        fillStock(t.db(), 50);
+        std::unique_ptr<Database> db = t.secondConnection();
+        const std::unique_ptr<RowStream> stream = db->stream(QStringLiteral("select 编码 from 库存 order by 编码"));
+        QCOMPARE(stream->fetch(5).size(), 5);
+        db.reset();
+        QCOMPARE(stream->fetchAll().size(), 45);
+        QVERIFY(stream->atEnd());
+    }
+
+private:
+    static void fillStock(Database& db, int count)
+    {
+        TransactionGuard tx(db);
+        Statement insert(db, QStringLiteral("insert into 库存 (货位,编码,数量,金额,日期,标记,组合库存) "
+                                            "values ('库存',?,?,?,'2026-01-01',0,'0')"));
+        for (int i = 0; i < count; ++i)
+            insert.exec({QStringLiteral("G%1").arg(i, 4, 10, QLatin1Char('0')), i, QStringLiteral("%1.25").arg(i)});
+        tx.commit();
     }
 };
 

@@ -12,6 +12,9 @@
 #include <QPainter>
 #include <QScrollBar>
 #include <QTableView>
+#include <QElapsedTimer>
+#include <QScopedValueRollback>
+#include <QTimer>
 #include <QVBoxLayout>
 
 #include <algorithm>
@@ -102,12 +105,85 @@ void DataGridModel::setColumns(const QList<GridColumn>& columns)
 
 void DataGridModel::setRows(const Rows& rows)
 {
+    m_stream.reset();
     // The rows are shared, not copied: a list of 100,000 goods is held once.
     resetRows(rows.isEmpty() ? QStringList() : rows.first().fieldNames(), rows);
 }
 
+void DataGridModel::setStream(std::unique_ptr<RowStream> stream)
+{
+    // A sort in force needs every row before the first screen.
+    const bool sorted = m_sortColumn >= 0 && m_sortColumn < m_columns.size();
+    const Rows first = sorted ? stream->fetchAll() : stream->fetch(firstRows);
+    const QStringList fields = stream->fieldNames();
+    m_stream.reset();
+    if (!stream->atEnd())
+        m_stream = std::move(stream);
+    resetRows(fields, first);
+    if (!m_stream)
+        emit loadFinished();
+}
+
+bool DataGridModel::canFetchMore(const QModelIndex& parent) const
+{
+    return !parent.isValid() && m_stream;
+}
+
+void DataGridModel::fetchMore(const QModelIndex& parent)
+{
+    if (!parent.isValid())
+        fetchRows(viewRows);
+}
+
+void DataGridModel::fetchRows(qsizetype count)
+{
+    // Views and testers ask for more while being told of a change; they ask again afterwards.
+    if (!m_stream || m_notifying)
+        return;
+    appendRows(m_stream->fetch(count));
+    // A slot told of the new rows may have read the rest already.
+    if (m_stream && m_stream->atEnd())
+        finishLoading();
+}
+
+void DataGridModel::fetchAll()
+{
+    if (!m_stream)
+        return;
+    appendRows(m_stream->fetchAll());
+    finishLoading();
+}
+
+void DataGridModel::appendRows(const Rows& rows)
+{
+    if (rows.isEmpty())
+        return;
+    // While loading the order is that of the query (a sort reads everything first).
+    const int first = int(m_rows.size());
+    const QScopedValueRollback notifying(m_notifying, true);
+    beginInsertRows({}, first, first + int(rows.size()) - 1);
+    m_rows.append(rows);
+    m_order.resize(m_rows.size());
+    std::iota(m_order.begin() + first, m_order.end(), first);
+    endInsertRows();
+}
+
+void DataGridModel::finishLoading()
+{
+    if (!m_stream)
+        return;
+    m_stream.reset();
+    // Kinds guessed from the first rows are checked against all of them; the footer is complete.
+    const QList<bool> before = m_numeric;
+    remap();
+    if (m_numeric != before && !m_rows.isEmpty())
+        emit dataChanged(index(0, 0), index(rowCount() - 1, columnCount() - 1));
+    emit loadFinished();
+}
+
 void DataGridModel::setValues(const QStringList& fields, const QList<QVariantList>& rows)
 {
+    m_stream.reset();
     RowBuilder builder(fields);
     Rows packed;
     packed.reserve(rows.size());
@@ -118,6 +194,7 @@ void DataGridModel::setValues(const QStringList& fields, const QList<QVariantLis
 
 void DataGridModel::resetRows(const QStringList& fields, const Rows& rows)
 {
+    const QScopedValueRollback notifying(m_notifying, true);
     beginResetModel();
     // An empty result may tell no field names; those already known stay.
     if (!fields.isEmpty() || !rows.isEmpty()) {
@@ -207,9 +284,13 @@ void DataGridModel::computeFooter()
             m_footer.append(col.footerText);
             break;
         case FooterKind::Count:
-            m_footer.append(QString::number(m_rows.size()));
+            m_footer.append(m_stream ? QString() : QString::number(m_rows.size()));
             break;
         case FooterKind::Sum: {
+            if (m_stream) {
+                m_footer.append(QString());
+                break;
+            }
             const int f = m_columnField.at(c);
             Decimal sum;
             bool overflow = false;
@@ -368,6 +449,8 @@ void DataGridModel::sort(int column, Qt::SortOrder order)
 {
     if (column >= m_columns.size())
         column = -1;
+    if (column >= 0)
+        fetchAll();
     emit layoutAboutToBeChanged({}, QAbstractItemModel::VerticalSortHint);
     const QModelIndexList before = persistentIndexList();
     QList<int> dataRows;
@@ -538,6 +621,10 @@ DataGrid::DataGrid(QWidget* parent)
     // The view reports activations of rows only; an empty list still answers.
     m_view->installEventFilter(this);
     m_view->viewport()->installEventFilter(this);
+    connect(m_model, &DataGridModel::loadFinished, this, [this] {
+        updateFooter();
+        emit loadFinished();
+    });
     connect(m_view->selectionModel(), &QItemSelectionModel::currentRowChanged, this,
             [this](const QModelIndex& current, const QModelIndex&) {
                 emit currentRowChanged(current.isValid() ? current.row() : -1);
@@ -610,6 +697,35 @@ void DataGrid::setRows(const Rows& rows)
     const int columnsBefore = m_model->columnCount();
     m_model->setRows(rows);
     afterDataChange(before != m_model->fields() || columnsBefore != m_model->columnCount());
+}
+
+void DataGrid::setStream(std::unique_ptr<RowStream> stream)
+{
+    const QStringList before = m_model->fields();
+    const int columnsBefore = m_model->columnCount();
+    m_model->setStream(std::move(stream));
+    afterDataChange(before != m_model->fields() || columnsBefore != m_model->columnCount());
+    if (m_model->isLoading())
+        QTimer::singleShot(0, this, [this] { loadSlice(); });
+}
+
+void DataGrid::loadSlice()
+{
+    if (!m_model->isLoading())
+        return;
+    // A slice at a time, so that the window answers while the rest comes in.
+    QElapsedTimer t;
+    t.start();
+    do {
+        m_model->fetchRows(2000);
+    } while (m_model->isLoading() && t.elapsed() < 40);
+    if (m_model->isLoading())
+        QTimer::singleShot(0, this, [this] { loadSlice(); });
+}
+
+void DataGrid::fetchAll() const
+{
+    m_model->fetchAll();
 }
 
 void DataGrid::setValues(const QStringList& fields, const QList<QVariantList>& rows)

@@ -9,6 +9,7 @@
 #include <QVariant>
 #include <QWidget>
 
+#include <memory>
 #include <optional>
 
 class QTableView;
@@ -56,6 +57,10 @@ class DataGridModel final : public QAbstractTableModel
 public:
     // The stored value of a cell, unformatted.
     static constexpr int ValueRole = Qt::UserRole;
+    // Rows read at once from a stream (the first screen and the column widths), and per
+    // fetchMore() of the view.
+    static constexpr qsizetype firstRows = 200;
+    static constexpr qsizetype viewRows = 1000;
 
     explicit DataGridModel(QObject* parent = nullptr);
     ~DataGridModel() override;
@@ -64,6 +69,17 @@ public:
     const QList<GridColumn>& columns() const { return m_columns; }
     // Rows of a query; without columns set, one column per field of the query.
     void setRows(const Rows& rows);
+    // Rows read as they are wanted: the first ones at once, more through fetchMore(). Until
+    // the last row is in, sums and counts of the footer stay empty; a sort in force, or one
+    // asked for, reads the rest first.
+    void setStream(std::unique_ptr<RowStream> stream);
+    bool isLoading() const { return m_stream != nullptr; }
+    // Reads every row still to come.
+    void fetchAll();
+    // Reads at least count more rows, if there are any.
+    void fetchRows(qsizetype count);
+    bool canFetchMore(const QModelIndex& parent) const override;
+    void fetchMore(const QModelIndex& parent) override;
     void setValues(const QStringList& fields, const QList<QVariantList>& rows);
     void clear();
 
@@ -90,12 +106,18 @@ public:
     bool hasFooter() const;
     QStringList fields() const { return m_fields; }
 
+signals:
+    // The last row of a stream is in.
+    void loadFinished();
+
 private:
     void remap();
     void computeFooter();
     void applySort(int column, Qt::SortOrder order);
     int fieldIndex(const QString& field) const;
     void resetRows(const QStringList& fields, const Rows& rows);
+    void appendRows(const Rows& rows);
+    void finishLoading();
     QVariant cell(int row, int column) const;
     QString numberText(const QVariant& v, const QString& picture) const;
 
@@ -104,6 +126,8 @@ private:
     QStringList m_fields;
     QHash<QString, int> m_fieldIndex; // folded names
     Rows m_rows;              // shared with the caller's rows, never copied value by value
+    std::unique_ptr<RowStream> m_stream; // while rows are still to come
+    bool m_notifying = false; // inside a reset or an insertion
     QList<int> m_order;       // shown row → data row
     QList<int> m_columnField; // column → field index or -1
     QList<bool> m_numeric;    // per column
@@ -128,6 +152,13 @@ public:
     const QList<GridColumn>& columns() const { return m_model->columns(); }
     // Shows the rows, keeps the sort in force and makes the first row current.
     void setRows(const Rows& rows);
+    // The same for a long list: shows the first screen at once and reads the rest in slices
+    // while the program is idle (or at once when sorted, exported or asked for), then
+    // completes the footer and emits loadFinished().
+    void setStream(std::unique_ptr<RowStream> stream);
+    bool isLoading() const { return m_model->isLoading(); }
+    // Reads every row still to come; rowCount() is then the whole list.
+    void fetchAll() const;
     void setValues(const QStringList& fields, const QList<QVariantList>& rows);
     void clear();
 
@@ -175,11 +206,14 @@ signals:
     // Double-click or Enter while the list has no rows.
     void emptyActivated();
     void currentRowChanged(int row);
+    // Every row of a stream is in.
+    void loadFinished();
 
 private:
     void applyColumnLayout();
     void afterDataChange(bool columnsChanged);
     void updateFooter();
+    void loadSlice();
 
     DataGridModel* m_model;
     QTableView* m_view;

@@ -73,6 +73,8 @@ bool ExportGridToExcel(QWidget* parent, Session& session, const QString& default
         return false;
     }
 
+    // Every row of the list, also those a long list has not read yet.
+    grid.fetchAll();
     const QList<int> columns = grid.visibleColumns();
     // Refused before the dialog: the worksheet could not take it whatever the file.
     if (grid.rowCount() + 1 > XlsWorkbookWriter::maxRows) {

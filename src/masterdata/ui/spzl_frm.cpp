@@ -55,7 +55,7 @@ Tfrm_spzl::Tfrm_spzl(Session& session, QWidget* parent, GoodsSelectionList* sele
     }
     buildUi();
     try {
-        showRows(m_logic.ListGoods());
+        showStream(m_logic.OpenGoods());
     } catch (const DbError& e) {
         m_s.prompter.error(e.message());
     }
@@ -139,6 +139,7 @@ void Tfrm_spzl::buildUi()
     }
     m_grid->setColumns(columns);
     m_grid->setFooterVisible(false);
+    connect(m_grid, &DataGrid::loadFinished, this, [this] { showCount(); });
     connect(m_grid, &DataGrid::rowActivated, this, [this](int) {
         if (isPicker())
             importSelected();
@@ -212,13 +213,26 @@ void Tfrm_spzl::showRows(const Rows& rows)
 {
     m_shownCategory.clear();
     m_grid->setRows(rows);
-    m_count->setText(QStringLiteral("记录数：") + QString::number(rows.size()));
+    showCount();
+}
+
+void Tfrm_spzl::showStream(std::unique_ptr<RowStream> rows)
+{
+    m_shownCategory.clear();
+    m_grid->setStream(std::move(rows));
+    showCount();
+}
+
+void Tfrm_spzl::showCount()
+{
+    m_count->setText(m_grid->isLoading() ? QStringLiteral("记录数：正在读取…")
+                                         : QStringLiteral("记录数：") + QString::number(m_grid->rowCount()));
 }
 
 void Tfrm_spzl::showCategory(const QString& categoryCode)
 {
     try {
-        showRows(m_logic.ListGoodsInCategory(categoryCode));
+        showStream(m_logic.OpenGoodsInCategory(categoryCode));
         m_shownCategory = categoryCode;
     } catch (const DbError& e) {
         m_s.prompter.error(e.message());
@@ -234,7 +248,7 @@ void Tfrm_spzl::runQuery()
     q.supplier = m_query.value(QStringLiteral("公司名"))->text();
     q.barcode = m_query.value(QStringLiteral("备注"))->text();
     try {
-        showRows(m_logic.ListGoodsByQuery(q));
+        showStream(m_logic.OpenGoodsByQuery(q));
     } catch (const DbError& e) {
         m_s.prompter.error(e.message());
     }
@@ -243,7 +257,9 @@ void Tfrm_spzl::runQuery()
 void Tfrm_spzl::sortByName()
 {
     try {
-        showRows(m_logic.ListGoodsByName());
+        // The list comes in name order; a title sort in force would hold it up until every row is in.
+        m_grid->sortByColumn(-1, Qt::AscendingOrder);
+        showStream(m_logic.OpenGoodsByName());
     } catch (const DbError& e) {
         m_s.prompter.error(e.message());
     }
@@ -251,6 +267,7 @@ void Tfrm_spzl::sortByName()
 
 void Tfrm_spzl::selectCode(const QString& code)
 {
+    m_grid->fetchAll();
     for (int r = 0; r < m_grid->rowCount(); ++r) {
         if (m_grid->rowValue(r, QStringLiteral("编码")).toString() == code) {
             m_grid->setCurrentRow(r);
@@ -267,7 +284,7 @@ void Tfrm_spzl::addGoods()
     editor.startAdd(m_tree->currentCode());
     connect(&editor, &TFrm_product::goodsAdded, this, [this](const QString& code) {
         try {
-            showRows(m_logic.reload());
+            showStream(m_logic.reopen());
         } catch (const DbError& e) {
             m_s.prompter.error(e.message());
         }
@@ -296,7 +313,7 @@ void Tfrm_spzl::changeGoods()
     if (editor.exec() != QDialog::Accepted)
         return;
     try {
-        showRows(m_logic.reload());
+        showStream(m_logic.reopen());
     } catch (const DbError& e) {
         m_s.prompter.error(e.message());
     }

@@ -57,9 +57,12 @@ public:
     void importSelected();
 
     void showRows(const Rows& rows);
+    // A long list: the first screen at once, the rest while idle; the count when all is in.
+    void showStream(std::unique_ptr<RowStream> rows);
 
 private:
     void buildUi();
+    void showCount();
     void selectCode(const QString& code);
 
     Session& m_s;
