@@ -97,16 +97,18 @@ void buildData(Database& db, int goods, int warehouses)
     for (int w = 1; w <= warehouses; ++w) {
         TransactionGuard tx(db);
         const QString name = QStringLiteral("仓库%1").arg(w, 2, 10, QLatin1Char('0'));
-        db.exec(QStringLiteral("insert into 货位 (货位编码, 货位名称) values (?, ?)"), {QString::number(w), name});
+        db.exec(QStringLiteral("insert into 货位 (货位编码, 货位名称) values (?, ?)"),
+                {QString::number(w), name});
         StockTables::CreateWarehouseTable(db, name);
         tx.commit();
     }
     const QStringList names = StockTables::warehouseNames(db);
     TransactionGuard tx(db);
-    Statement goodsRow(db, QStringLiteral("insert into 商品 (编码, 条码, 品名, 单位, 进价, 批价, 售价, 上限, 下限, "
-                                          "供应商, 公司名, 淘汰否, 价格一, 价格二, 柜组, 换算数, 小包装, 备注) "
-                                          "values (?, ?, ?, '件', ?, ?, ?, 100, 5, 'S001', '铭泽供应商', '否', "
-                                          "?, ?, '1件*12袋*24包', '件袋包', 288, ?)"));
+    Statement goodsRow(
+        db, QStringLiteral("insert into 商品 (编码, 条码, 品名, 单位, 进价, 批价, 售价, 上限, 下限, "
+                           "供应商, 公司名, 淘汰否, 价格一, 价格二, 柜组, 换算数, 小包装, 备注) "
+                           "values (?, ?, ?, '件', ?, ?, ?, 100, 5, 'S001', '铭泽供应商', '否', "
+                           "?, ?, '1件*12袋*24包', '件袋包', 288, ?)"));
     Statement total(db, QStringLiteral("insert into 库存 (货位,编码,数量,金额,日期,标记,组合库存) "
                                        "values ('库存',?,?,?,'2026-01-01',0,'0')"));
     Statement copy(db, QStringLiteral("insert into 库存2 (货位,编码,数量,金额,日期,标记,组合库存) "
@@ -114,14 +116,15 @@ void buildData(Database& db, int goods, int warehouses)
     std::vector<std::unique_ptr<Statement>> perWarehouse;
     for (const QString& w : names)
         perWarehouse.push_back(std::make_unique<Statement>(
-            db, QStringLiteral("insert into ") + quoteIdentifier(w)
-                    + QStringLiteral(" (货位,编码,数量,金额,日期,标记,组合库存) values (?,?,0,0,'2026-01-01',0,'0')")));
+            db, QStringLiteral("insert into ") + quoteIdentifier(w) +
+                    QStringLiteral(
+                        " (货位,编码,数量,金额,日期,标记,组合库存) values (?,?,0,0,'2026-01-01',0,'0')")));
     for (int i = 0; i < goods; ++i) {
         const QString code = QStringLiteral("B0101%1").arg(i, 6, 10, QLatin1Char('0'));
         const QString barcode = QStringLiteral("69%1").arg(i, 11, 10, QLatin1Char('0'));
         const QString price = QStringLiteral("%1.%2").arg(1 + i % 90).arg(i % 100, 2, 10, QLatin1Char('0'));
-        goodsRow.exec({code, barcode, QStringLiteral("商品%1号 可乐 330ml").arg(i), price, price, price, price,
-                       price, barcode});
+        goodsRow.exec({code, barcode, QStringLiteral("商品%1号 可乐 330ml").arg(i), price, price, price,
+                       price, price, barcode});
         // Every goods item in stock, so that the stock query lists them all.
         const QString quantity = QStringLiteral("%1.5").arg(1 + i % 40);
         const QString amount = QStringLiteral("%1.37").arg(10 + i % 997);
@@ -131,7 +134,8 @@ void buildData(Database& db, int goods, int warehouses)
             perWarehouse[w]->exec({names.at(int(w)), code});
     }
     tx.commit();
-    std::printf("  %-62s %9.1f s\n", qPrintable(QStringLiteral("build %1 goods, %2 warehouses").arg(goods).arg(warehouses)),
+    std::printf("  %-62s %9.1f s\n",
+                qPrintable(QStringLiteral("build %1 goods, %2 warehouses").arg(goods).arg(warehouses)),
                 t.nsecsElapsed() / 1e9);
 }
 
@@ -139,8 +143,11 @@ QList<GridColumn> stockColumns()
 {
     return {
         {.field = QStringLiteral("编码"), .title = QStringLiteral("商品编码"), .kind = ColumnKind::Text},
-        {.field = QStringLiteral("品名"), .title = QStringLiteral("品名规格"), .width = 240,
-         .footer = FooterKind::Label, .footerText = QStringLiteral("合计")},
+        {.field = QStringLiteral("品名"),
+         .title = QStringLiteral("品名规格"),
+         .width = 240,
+         .footer = FooterKind::Label,
+         .footerText = QStringLiteral("合计")},
         {.field = QStringLiteral("单位"), .kind = ColumnKind::Text},
         {.field = QStringLiteral("数量"), .picture = QStringLiteral("0.##"), .footer = FooterKind::Sum},
         {.field = QStringLiteral("金额"), .picture = QStringLiteral("#,##0.00"), .footer = FooterKind::Sum},
@@ -151,9 +158,9 @@ QList<GridColumn> stockColumns()
     };
 }
 
-const QString stockSql = QStringLiteral(
-    "select 库存.编码, 品名, 单位, 数量, 金额, 进价, 售价, 条码, 柜组 from 库存,商品 "
-    "where 商品.编码=库存.编码 and 数量>0 order by 品名");
+const QString stockSql =
+    QStringLiteral("select 库存.编码, 品名, 单位, 数量, 金额, 进价, 售价, 条码, 柜组 from 库存,商品 "
+                   "where 商品.编码=库存.编码 and 数量>0 order by 品名");
 
 // The exact sums of the stock query, for checking the footer.
 QString exactSum(const Rows& rows, const QString& field)
@@ -166,9 +173,9 @@ QString exactSum(const Rows& rows, const QString& field)
 
 bool footerIsExact(const DataGrid& grid, const QString& quantity, const QString& amount)
 {
-    return Decimal::fromText(grid.footerText(QStringLiteral("数量"))) == Decimal::fromText(quantity)
-           && grid.footerText(QStringLiteral("金额")).remove(QLatin1Char(','))
-                  == Decimal::fromText(amount).format(QStringLiteral("0.00"));
+    return Decimal::fromText(grid.footerText(QStringLiteral("数量"))) == Decimal::fromText(quantity) &&
+           grid.footerText(QStringLiteral("金额")).remove(QLatin1Char(',')) ==
+               Decimal::fromText(amount).format(QStringLiteral("0.00"));
 }
 
 void runBackend(int goods)
@@ -203,7 +210,8 @@ void runBackend(int goods)
         DataGridModel model;
         t.start();
         model.setStream(list.OpenGoods());
-        report(QStringLiteral("GoodsList::OpenGoods + model, first %1 rows").arg(model.rowCount()), t.elapsed());
+        report(QStringLiteral("GoodsList::OpenGoods + model, first %1 rows").arg(model.rowCount()),
+               t.elapsed());
         t.start();
         model.fetchAll();
         report(QStringLiteral("the rest, %1 rows").arg(model.rowCount()), t.elapsed());
@@ -215,8 +223,9 @@ void runBackend(int goods)
         auto window = std::make_unique<Tfrm_spzl>(s.session());
         settle(*window);
         DataGrid* grid = window->findChild<DataGrid*>();
-        report(QStringLiteral("goods window (Tfrm_spzl) open and painted, %1 rows shown").arg(grid->rowCount()),
-               t.elapsed());
+        report(
+            QStringLiteral("goods window (Tfrm_spzl) open and painted, %1 rows shown").arg(grid->rowCount()),
+            t.elapsed());
         t.start();
         if (grid->isLoading()) {
             QSignalSpy finished(grid, &DataGrid::loadFinished);
@@ -264,8 +273,8 @@ void runBackend(int goods)
         reportMemory(QStringLiteral("resident with the grid holding every row"), base);
         std::printf("  footer 数量 %s, 金额 %s (exact sums %s, %s): %s\n",
                     qPrintable(grid.footerText(QStringLiteral("数量"))),
-                    qPrintable(grid.footerText(QStringLiteral("金额"))), qPrintable(quantity), qPrintable(amount),
-                    footerIsExact(grid, quantity, amount) ? "exact" : "WRONG");
+                    qPrintable(grid.footerText(QStringLiteral("金额"))), qPrintable(quantity),
+                    qPrintable(amount), footerIsExact(grid, quantity, amount) ? "exact" : "WRONG");
     }
     {
         const double base = residentMb();
@@ -275,7 +284,8 @@ void runBackend(int goods)
         t.start();
         grid.setStream(db.stream(stockSql));
         settle(grid);
-        report(QStringLiteral("streamed: query + grid, first screen (%1 rows)").arg(grid.rowCount()), t.elapsed());
+        report(QStringLiteral("streamed: query + grid, first screen (%1 rows)").arg(grid.rowCount()),
+               t.elapsed());
         t.start();
         grid.fetchAll();
         report(QStringLiteral("streamed: the rest, %1 rows").arg(grid.rowCount()), t.elapsed());

@@ -46,7 +46,8 @@ Rows readAll(QSqlQuery& q)
 }
 
 // How a value is packed: a tag byte, then its bytes (the cell's length tells how many).
-enum Tag : uchar {
+enum Tag : uchar
+{
     NullString, // a null of type QString, as SQLite gives every NULL
     NullOf,     // a null of another type: the type id follows
     Int32,
@@ -55,22 +56,20 @@ enum Tag : uchar {
     Double,
     False,
     True,
-    Latin1,   // text whose characters all fit in one byte
-    Utf16,    // any other text
-    Bytes,    // QByteArray
-    JulianDay, // QDate
+    Latin1,     // text whose characters all fit in one byte
+    Utf16,      // any other text
+    Bytes,      // QByteArray
+    JulianDay,  // QDate
     Millionths, // Decimal
-    Boxed,    // any other value, kept whole in the header: its index follows
+    Boxed,      // any other value, kept whole in the header: its index follows
 };
 
-template<typename T>
-void put(QByteArray& out, const T& v)
+template <typename T> void put(QByteArray& out, const T& v)
 {
     out.append(reinterpret_cast<const char*>(&v), sizeof v);
 }
 
-template<typename T>
-T get(const char* p)
+template <typename T> T get(const char* p)
 {
     T v;
     std::memcpy(&v, p, sizeof v);
@@ -115,8 +114,8 @@ public:
         const QStringView table = QStringView(name).left(dot);
         const QStringView column = QStringView(name).mid(dot + 1);
         for (int i = 0; i < names.size(); ++i) {
-            if (column.compare(names.at(i), Qt::CaseInsensitive) == 0
-                && table.compare(tables.at(i), Qt::CaseInsensitive) == 0)
+            if (column.compare(names.at(i), Qt::CaseInsensitive) == 0 &&
+                table.compare(tables.at(i), Qt::CaseInsensitive) == 0)
                 return i;
         }
         return -1;
@@ -172,7 +171,8 @@ public:
                     *p++ = char(c.unicode());
             } else {
                 out.append(char(Utf16));
-                out.append(reinterpret_cast<const char*>(text.utf16()), text.size() * qsizetype(sizeof(char16_t)));
+                out.append(reinterpret_cast<const char*>(text.utf16()),
+                           text.size() * qsizetype(sizeof(char16_t)));
             }
             return;
         }
@@ -361,7 +361,8 @@ QMetaType Row::valueType(int index) const
 {
     if (index < 0 || index >= count())
         return {};
-    return m_header->unpackedType(PackedRow{m_values.constData(), m_values.size(), count()}.cell(index).first);
+    return m_header->unpackedType(
+        PackedRow{m_values.constData(), m_values.size(), count()}.cell(index).first);
 }
 
 QSqlField Row::field(int index) const
@@ -468,8 +469,7 @@ int RowBuilder::count() const
     return int(m_header->names.size());
 }
 
-template<typename Get>
-Row RowBuilder::build(int n, Get get)
+template <typename Get> Row RowBuilder::build(int n, Get get)
 {
     const int count = this->count();
     // Cells first, with their offsets; the offset table is put in front once its width is known.

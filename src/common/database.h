@@ -166,8 +166,7 @@ public:
 
 private:
     friend class Row;
-    template<typename Get>
-    Row build(int n, Get get);
+    template <typename Get> Row build(int n, Get get);
     QExplicitlySharedDataPointer<RowHeader> m_header;
     QByteArray m_scratch;
 };

@@ -138,8 +138,9 @@ private slots:
     void changesStayInTheirRow()
     {
         Row a;
-        for (const auto& [name, value] : {std::pair<QString, QVariant>{QStringLiteral("公司名"), QStringLiteral("铭泽")},
-                                          {QStringLiteral("电话"), QStringLiteral("0571")}}) {
+        for (const auto& [name, value] :
+             {std::pair<QString, QVariant>{QStringLiteral("公司名"), QStringLiteral("铭泽")},
+              {QStringLiteral("电话"), QStringLiteral("0571")}}) {
             QSqlField f(name);
             f.setValue(value);
             a.append(f);
@@ -173,20 +174,23 @@ private slots:
         test::TestDatabase t;
         Database& db = t.db();
         const QVariantList goods[] = {
-            {QStringLiteral("B01001"), QStringLiteral("可比克薯片"), QStringLiteral("1.5"), QStringLiteral("12.345678"), 3},
+            {QStringLiteral("B01001"), QStringLiteral("可比克薯片"), QStringLiteral("1.5"),
+             QStringLiteral("12.345678"), 3},
             {QStringLiteral("B01002"), QStringLiteral("Cola 可乐"), QVariant(), QStringLiteral("-0.01"), 0},
             {QStringLiteral("B01003"), QString(), QStringLiteral("1000000.25"), QVariant(), 1},
         };
         for (const QVariantList& g : goods) {
-            db.exec(QStringLiteral("insert into 商品 (编码, 品名, 进价, 售价, 淘汰否) values (?, ?, ?, ?, '否')"),
-                    g.mid(0, 4));
+            db.exec(
+                QStringLiteral("insert into 商品 (编码, 品名, 进价, 售价, 淘汰否) values (?, ?, ?, ?, '否')"),
+                g.mid(0, 4));
             db.exec(QStringLiteral("insert into 库存 (货位,编码,数量,金额,日期,标记,组合库存) "
                                    "values ('库存',?,?,0,'2026-01-02 03:04:05',0,'0')"),
                     {g.at(0), g.at(4)});
         }
-        const QString sql = QStringLiteral(
-            "select 商品.编码, 品名, 进价, 售价, 数量, 日期, 标记, 数量 * 2 as 双倍, count(*) over () as 行数, "
-            "null as 空 from 商品, 库存 where 商品.编码 = 库存.编码 order by 商品.编码");
+        const QString sql =
+            QStringLiteral("select 商品.编码, 品名, 进价, 售价, 数量, 日期, 标记, 数量 * 2 as 双倍, count(*) "
+                           "over () as 行数, "
+                           "null as 空 from 商品, 库存 where 商品.编码 = 库存.编码 order by 商品.编码");
         const Rows rows = db.query(sql);
         QSqlQuery q(db.connection());
         QVERIFY(q.exec(sql));
@@ -199,7 +203,8 @@ private slots:
         QCOMPARE(n, rows.size());
         QCOMPARE(n, 3);
         QCOMPARE(rows.at(1).value(QStringLiteral("编码")).toString(), QStringLiteral("B01002"));
-        QCOMPARE(Decimal::fromVariant(rows.at(0).value(QStringLiteral("售价"))).toString(), QStringLiteral("12.345678"));
+        QCOMPARE(Decimal::fromVariant(rows.at(0).value(QStringLiteral("售价"))).toString(),
+                 QStringLiteral("12.345678"));
         QVERIFY(rows.at(1).isNull(QStringLiteral("进价")));
         // A prepared statement reads its rows the same way.
         Statement st(db, QStringLiteral("select 编码, 进价 from 商品 where 编码 = ?"));
@@ -225,7 +230,8 @@ private slots:
         test::TestDatabase t;
         Database& db = t.db();
         fillStock(db, 250);
-        const QString sql = QStringLiteral("select 编码, 数量, 金额, 日期 from 库存 where 数量 > ? order by 编码");
+        const QString sql =
+            QStringLiteral("select 编码, 数量, 金额, 日期 from 库存 where 数量 > ? order by 编码");
         const Rows all = db.query(sql, {10});
         QCOMPARE(all.size(), 239);
         std::optional<TransactionGuard> tx;
@@ -259,11 +265,13 @@ private slots:
         Database& db = t.db();
         fillStock(db, 500);
         const QStringList codes = db.column(QStringLiteral("select 编码 from 库存 order by 编码"));
-        const std::unique_ptr<RowStream> stream = db.stream(QStringLiteral("select 编码 from 库存 order by 编码"));
+        const std::unique_ptr<RowStream> stream =
+            db.stream(QStringLiteral("select 编码 from 库存 order by 编码"));
         Rows got = stream->fetch(10);
         {
             TransactionGuard tx(db);
-            db.exec(QStringLiteral("update 库存 set 数量 = 数量 + 1 where 编码 = ?"), {QStringLiteral("G0001")});
+            db.exec(QStringLiteral("update 库存 set 数量 = 数量 + 1 where 编码 = ?"),
+                    {QStringLiteral("G0001")});
             db.exec(QStringLiteral("insert into 库存 (货位,编码,数量,金额,日期,标记,组合库存) "
                                    "values ('库存','Z9999',1,0,'2026-01-01',0,'0')"));
             tx.commit();
@@ -273,7 +281,8 @@ private slots:
         QCOMPARE(one.query({QStringLiteral("G0001")}).size(), 1);
         got.append(stream->fetch(100));
         // A second list meanwhile: the first reads its rest ahead.
-        const std::unique_ptr<RowStream> second = db.stream(QStringLiteral("select 编码 from 库存 order by 编码"));
+        const std::unique_ptr<RowStream> second =
+            db.stream(QStringLiteral("select 编码 from 库存 order by 编码"));
         QCOMPARE(second->fetch(3).size(), 3);
         got.append(stream->fetchAll());
         QCOMPARE(second->fetchAll().size(), 498);
@@ -291,7 +300,8 @@ private slots:
         fillStock(db, 3);
         TransactionGuard tx(db);
         db.exec(QStringLiteral("delete from 库存 where 编码 = 'G0001'"));
-        const std::unique_ptr<RowStream> stream = db.stream(QStringLiteral("select 编码 from 库存 order by 编码"));
+        const std::unique_ptr<RowStream> stream =
+            db.stream(QStringLiteral("select 编码 from 库存 order by 编码"));
         const Rows rows = stream->fetchAll();
         QCOMPARE(rows.size(), 2);
         QCOMPARE(rows.first().value(0).toString(), QStringLiteral("G0000"));
@@ -316,7 +326,8 @@ private slots:
         test::TestDatabase t;
         fillStock(t.db(), 50);
         std::unique_ptr<Database> db = t.secondConnection();
-        const std::unique_ptr<RowStream> stream = db->stream(QStringLiteral("select 编码 from 库存 order by 编码"));
+        const std::unique_ptr<RowStream> stream =
+            db->stream(QStringLiteral("select 编码 from 库存 order by 编码"));
         QCOMPARE(stream->fetch(5).size(), 5);
         db.reset();
         QCOMPARE(stream->fetchAll().size(), 45);
@@ -330,7 +341,8 @@ private:
         Statement insert(db, QStringLiteral("insert into 库存 (货位,编码,数量,金额,日期,标记,组合库存) "
                                             "values ('库存',?,?,?,'2026-01-01',0,'0')"));
         for (int i = 0; i < count; ++i)
-            insert.exec({QStringLiteral("G%1").arg(i, 4, 10, QLatin1Char('0')), i, QStringLiteral("%1.25").arg(i)});
+            insert.exec(
+                {QStringLiteral("G%1").arg(i, 4, 10, QLatin1Char('0')), i, QStringLiteral("%1.25").arg(i)});
         tx.commit();
     }
 };

@@ -139,13 +139,15 @@ private slots:
         DataGrid grid;
         QSignalSpy finished(&grid, &DataGrid::loadFinished);
         grid.setColumns(stockColumns());
-        grid.setStream(t.db().stream(QStringLiteral("select 编码, 数量, 金额 from 库存 where 编码 < 'G00003' order by 编码")));
+        grid.setStream(t.db().stream(
+            QStringLiteral("select 编码, 数量, 金额 from 库存 where 编码 < 'G00003' order by 编码")));
         QVERIFY(!grid.isLoading());
         QCOMPARE(finished.count(), 1);
         QCOMPARE(codes(grid), (QStringList{"G00000", "G00001", "G00002"}));
         QCOMPARE(grid.footerText(0), QStringLiteral("3"));
         // No rows: the columns stay and the sums are zero.
-        grid.setStream(t.db().stream(QStringLiteral("select 编码, 数量, 金额 from 库存 where 编码 = 'none'")));
+        grid.setStream(
+            t.db().stream(QStringLiteral("select 编码, 数量, 金额 from 库存 where 编码 = 'none'")));
         QVERIFY(!grid.isLoading());
         QCOMPARE(grid.rowCount(), 0);
         QCOMPARE(grid.columnCount(), 3);
@@ -197,7 +199,8 @@ private slots:
         const auto sheet = reader.readSheet(0);
         QVERIFY2(sheet, qPrintable(reader.errorString()));
         QCOMPARE(sheet->size(), total + 1);
-        QCOMPARE(sheet->last().first().toString(), QStringLiteral("G%1").arg(total - 1, 5, 10, QLatin1Char('0')));
+        QCOMPARE(sheet->last().first().toString(),
+                 QStringLiteral("G%1").arg(total - 1, 5, 10, QLatin1Char('0')));
     }
 
     // A new list replaces one still reading.

@@ -24,7 +24,8 @@ void fillGoods(Database& db)
                                        "values ('库存',?,0,0,'2026-01-01',0,'0')"));
     for (int i = 0; i < goodsCount; ++i) {
         const QString code = QStringLiteral("B0%1%2").arg(i % 2 + 1).arg(i, 5, 10, QLatin1Char('0'));
-        goods.exec({code, QStringLiteral("SJ%1").arg(i), QStringLiteral("商品%1").arg(goodsCount - i, 5, 10, QLatin1Char('0')),
+        goods.exec({code, QStringLiteral("SJ%1").arg(i),
+                    QStringLiteral("商品%1").arg(goodsCount - i, 5, 10, QLatin1Char('0')),
                     QStringLiteral("%1.25").arg(i), QStringLiteral("%1.5").arg(i)});
         stock.exec({code});
     }
@@ -107,7 +108,8 @@ private slots:
         QCOMPARE(grid->rowCount(), int(DataGridModel::firstRows));
         QCOMPARE(window.countLabel()->text(), QStringLiteral("记录数：正在读取…"));
         // The tester asks for more rows itself.
-        QAbstractItemModelTester tester(grid->model(), QAbstractItemModelTester::FailureReportingMode::QtTest);
+        QAbstractItemModelTester tester(grid->model(),
+                                        QAbstractItemModelTester::FailureReportingMode::QtTest);
         QVERIFY(finished.count() == 1 || finished.wait());
         QCOMPARE(grid->rowCount(), goodsCount);
         QCOMPARE(window.countLabel()->text(), QStringLiteral("记录数：%1").arg(goodsCount));

@@ -6,14 +6,14 @@
 
 #include <QCollator>
 #include <QCollatorSortKey>
+#include <QElapsedTimer>
 #include <QHeaderView>
 #include <QItemSelectionModel>
 #include <QLocale>
 #include <QPainter>
+#include <QScopedValueRollback>
 #include <QScrollBar>
 #include <QTableView>
-#include <QElapsedTimer>
-#include <QScopedValueRollback>
 #include <QTimer>
 #include <QVBoxLayout>
 

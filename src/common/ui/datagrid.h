@@ -125,9 +125,9 @@ private:
     bool m_autoColumns = true;
     QStringList m_fields;
     QHash<QString, int> m_fieldIndex; // folded names
-    Rows m_rows;              // shared with the caller's rows, never copied value by value
+    Rows m_rows;                      // shared with the caller's rows, never copied value by value
     std::unique_ptr<RowStream> m_stream; // while rows are still to come
-    bool m_notifying = false; // inside a reset or an insertion
+    bool m_notifying = false;            // inside a reset or an insertion
     QList<int> m_order;       // shown row → data row
     QList<int> m_columnField; // column → field index or -1
     QList<bool> m_numeric;    // per column
