@@ -10,8 +10,9 @@
 
 #include <memory>
 
-class QTableView;
+class QKeyEvent;
 class QLabel;
+class QTableView;
 
 namespace mzt {
 
@@ -52,6 +53,11 @@ protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
+    bool gridKey(QKeyEvent* event);
+    void enterKey();
+    void typeText(const QString& text);
+    void showWarehouseList(int row, int column);
+
     struct Impl;
     Session& m_session;
     BillLineModel& m_model;
