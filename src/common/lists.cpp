@@ -103,8 +103,8 @@ QString placeholders(qsizetype n)
     return s;
 }
 
-// The plain statement: every term tested on the goods row itself. PostgreSQL's planner picks
-// the trigram indexes for rare terms and the 条码 order for common ones by itself.
+// The plain statement: every term tested on the goods row itself, walking the goods in 条码
+// order, so that a page of a common term is found after a few rows.
 Rows scanGoods(Database& db, const GoodsTextSearch& search, const QString& text, int limit, int offset)
 {
     const Dialect& d = db.dialect();
@@ -131,8 +131,32 @@ Rows scanGoods(Database& db, const GoodsTextSearch& search, const QString& text,
     return db.query(sql, values);
 }
 
-// SQLite: the candidates of each contains term come from the trigram index 商品检索; nullopt
-// when they are too many (or the term too short) for that to pay.
+// The full-text query of a like pattern: each run of three or more characters without
+// wildcards as a phrase (a phrase of trigrams is a substring), in the given columns.
+QString matchQuery(const QString& text, const QStringList& columns)
+{
+    QStringList phrases;
+    QString run;
+    auto flush = [&] {
+        if (run.size() >= 3)
+            phrases << QLatin1Char('"') + QString(run).replace(QLatin1Char('"'), QStringLiteral("\"\"")) + QLatin1Char('"');
+        run.clear();
+    };
+    for (const QChar c : text) {
+        if (c == QLatin1Char('%') || c == QLatin1Char('_'))
+            flush();
+        else
+            run += c;
+    }
+    flush();
+    return QLatin1Char('{') + columns.join(QLatin1Char(' ')) + QStringLiteral("} : (") +
+           phrases.join(QStringLiteral(" AND ")) + QLatin1Char(')');
+}
+
+// The goods rows worth reading for a contains term of three or more characters, from the
+// trigram indexes: the FTS5 table 商品检索 on SQLite, the pg_trgm indexes on PostgreSQL (the
+// planner picks them for a query without an order). nullopt when the term is too short for
+// them or names too many rows for that to pay.
 std::optional<Rows> indexedGoods(Database& db, const GoodsTextSearch& search, const QString& text, int limit,
                                  int offset)
 {
@@ -141,50 +165,65 @@ std::optional<Rows> indexedGoods(Database& db, const GoodsTextSearch& search, co
         return std::nullopt;
     const QString pattern = QLatin1Char('%') + trimmed + QLatin1Char('%');
     const QList<TextColumn> columns = textColumns(search);
-
-    QStringList parts;
-    QVariantList values;
-    for (int i = 0; i < columns.size(); ++i) {
-        if (columns[i].match != GoodsTextMatch::Contains)
+    const Dialect& d = db.dialect();
+    QStringList indexed;
+    QStringList likes;
+    QVariantList likeValues;
+    for (const TextColumn& c : columns) {
+        if (c.match != GoodsTextMatch::Contains)
             continue;
-        parts << QStringLiteral("select %1, rowid from 商品检索 where %2 like ?").arg(i).arg(QString::fromUtf8(columns[i].name));
-        values << pattern;
+        indexed << QString::fromUtf8(c.name);
+        likes << d.likeInsensitive(indexed.last());
+        likeValues << pattern;
     }
-    if (parts.isEmpty())
+    if (indexed.isEmpty())
         return std::nullopt;
-    values << candidateLimit + 1;
-    const Rows candidates = db.query(parts.join(QStringLiteral(" union all ")) + QStringLiteral(" limit ?"), values);
+    const Rows candidates =
+        d.isSqlite()
+            ? db.query(QStringLiteral("select rowid from 商品检索 where 商品检索 match ? limit ?"),
+                       {matchQuery(trimmed, indexed), candidateLimit + 1})
+            : db.query(QStringLiteral("select ID from 商品 where ") + likes.join(QStringLiteral(" or ")) +
+                           QStringLiteral(" limit ?"),
+                       likeValues << candidateLimit + 1);
     if (candidates.size() > candidateLimit)
         return std::nullopt;
 
-    QList<QVariantList> ids(columns.size());
-    for (const Row& r : candidates)
-        ids[r.value(0).toInt()] << r.value(1);
-
-    const Dialect& d = db.dialect();
-    QStringList terms;
-    values.clear();
-    for (int i = 0; i < columns.size(); ++i) {
-        const TextColumn& c = columns[i];
-        if (c.match == GoodsTextMatch::None || (c.match == GoodsTextMatch::Contains && ids[i].isEmpty()))
-            continue;
+    QStringList contains;
+    QStringList equals;
+    QVariantList containValues;
+    QVariantList equalValues;
+    for (const TextColumn& c : columns) {
         const QString column = QString::fromUtf8(c.name);
         QString term;
+        QVariantList& values = c.match == GoodsTextMatch::Contains ? containValues : equalValues;
+        if (c.match == GoodsTextMatch::None)
+            continue;
         if (c.activeOnly) {
             term = QStringLiteral("淘汰否 = ? and ");
             values << activeFlag;
         }
         if (c.match == GoodsTextMatch::Contains) {
-            // The row's own text decides; the index only names the rows worth reading.
-            term += QStringLiteral("ID in (") + placeholders(ids[i].size()) + QStringLiteral(") and ") +
-                    d.likeInsensitive(column);
-            values << ids[i] << pattern;
+            term += d.likeInsensitive(column);
+            values << pattern;
+            contains << QLatin1Char('(') + term + QLatin1Char(')');
         } else {
             term += column + QStringLiteral(" = ?");
             values << text;
+            equals << QLatin1Char('(') + term + QLatin1Char(')');
         }
-        terms << QLatin1Char('(') + term + QLatin1Char(')');
     }
+    // The row's own text decides; the index only names the rows worth reading.
+    QStringList terms;
+    QVariantList values;
+    if (!candidates.isEmpty()) {
+        terms << QStringLiteral("(ID in (") + placeholders(candidates.size()) + QStringLiteral(") and (") +
+                     contains.join(QStringLiteral(" or ")) + QStringLiteral("))");
+        for (const Row& r : candidates)
+            values << r.value(0);
+        values << containValues;
+    }
+    terms << equals;
+    values << equalValues;
     if (terms.isEmpty())
         return Rows{};
     QString sql = QStringLiteral("select ") + search.columns + QStringLiteral(" from 商品 where ") +
@@ -197,10 +236,8 @@ std::optional<Rows> indexedGoods(Database& db, const GoodsTextSearch& search, co
 
 Rows FindGoodsByText(Database& db, const GoodsTextSearch& search, const QString& text, int limit, int offset)
 {
-    if (db.dialect().isSqlite()) {
-        if (auto rows = indexedGoods(db, search, text, limit, offset))
-            return *rows;
-    }
+    if (auto rows = indexedGoods(db, search, text, limit, offset))
+        return *rows;
     return scanGoods(db, search, text, limit, offset);
 }
 
