@@ -78,6 +78,7 @@ struct LineEditorConfig
     bool recalcZeroQuantity = false;  // Recalculate also recomputes the amount of a 0 quantity
     bool priceEditable = true;        // false: the price column takes no typing (stock-take, transfer)
     bool defaultWarehouseOnly = false; // the warehouse drop-down offers only the default warehouse
+    bool importGoods = true;          // the search list offers "<<导入商品" and "编辑商品" (not on purchase orders)
 };
 
 // The customer side of SalesPriceRule.

@@ -163,10 +163,8 @@ GoodsSearchDialog::GoodsSearchDialog(Session& session, BillLineModel& lines, Goo
     QPushButton* edit = addButton(bottom, QStringLiteral("编辑商品"), [this] { editGoods(); });
     bottom->addStretch(1);
     addButton(bottom, QStringLiteral("关闭"), [this] { reject(); });
-    // Purchase orders take goods one by one.
-    const bool importing = lines.config().layout.has(LineRole::Warehouse) || lines.config().layout.has(LineRole::Price);
-    import->setVisible(importing);
-    edit->setVisible(importing);
+    import->setVisible(lines.config().importGoods);
+    edit->setVisible(lines.config().importGoods);
 
     auto* layout = new QVBoxLayout(this);
     layout->addLayout(top);
@@ -212,7 +210,7 @@ void GoodsSearchDialog::pick(int row)
 
 void GoodsSearchDialog::importSelection()
 {
-    if (m_selection.isEmpty())
+    if (m_selection.isEmpty() || !m_lines.config().importGoods)
         return;
     emit importRequested();
     accept();
@@ -220,6 +218,8 @@ void GoodsSearchDialog::importSelection()
 
 void GoodsSearchDialog::editGoods()
 {
+    if (!m_lines.config().importGoods)
+        return;
     Tfrm_spzl goods(m_session, this, &m_selection, m_lines.config().defaultWarehouse);
     goods.exec();
     importSelection();
