@@ -14,6 +14,11 @@
 #include "spzl_frm.h"
 #include "tree_check_frm.h"
 
+#include "khth_loc_frm.h"
+#include "other_input_frm.h"
+#include "other_input_loca_frm.h"
+#include "other_out_sell_frm.h"
+
 #include <QDialog>
 
 #include <memory>
@@ -66,6 +71,15 @@ void registerAllWindows()
                  [](Session& s, QWidget* p, int) { return new Tfrm_tree_check(s, p); });
     registry.add(QStringLiteral("Tfrm_khzl"), [](Session& s, QWidget* p, int) { return new Tfrm_khzl(s, p); });
     registry.add(QStringLiteral("Tfrm_prvice"), [](Session& s, QWidget* p, int) { return new Tfrm_prvice(s, p); });
+    // Other receipts and issues, and their query windows on their own.
+    registry.add(QStringLiteral("Tfrm_other_input"),
+                 [](Session& s, QWidget* p, int) { return new Tfrm_other_input(s, p); });
+    registry.add(QStringLiteral("Tfrm_other_out_sell"),
+                 [](Session& s, QWidget* p, int) { return new Tfrm_other_out_sell(s, p); });
+    registry.add(QStringLiteral("Tfrm_other_input_loca"),
+                 [](Session& s, QWidget* p, int) { return new Tfrm_other_input_loca(s, nullptr, p); });
+    registry.add(QStringLiteral("Tfrm_khth_loc"),
+                 [](Session& s, QWidget* p, int) { return new Tfrm_khth_loc(s, nullptr, p); });
 }
 
 } // namespace mzt

@@ -10,6 +10,7 @@
 
 #include <QAction>
 #include <QApplication>
+#include <QComboBox>
 #include <QFrame>
 #include <QGridLayout>
 #include <QHBoxLayout>
@@ -395,6 +396,13 @@ void BillWindow::setFieldEditable(QWidget* field, bool editable)
         pal.setColor(g, QPalette::ButtonText, text);
     }
     field->setPalette(pal);
+}
+
+void BillWindow::showChoice(QComboBox* combo, const QString& value)
+{
+    if (value.isEmpty())
+        combo->setCurrentIndex(-1);
+    combo->setCurrentText(value);
 }
 
 void BillWindow::commitOpenCell()

@@ -14,6 +14,7 @@
 #include <functional>
 
 class QAction;
+class QComboBox;
 class QGridLayout;
 class QLabel;
 class QLineEdit;
@@ -82,6 +83,9 @@ protected:
     // combo box disabled; both keep their text fully readable and show the difference by
     // their ground.
     static void setFieldEditable(QWidget* field, bool editable);
+    // An editable combo box shows a value; an empty one selects no list entry, so that the
+    // arrow keys start again at the first entry.
+    static void showChoice(QComboBox* combo, const QString& value);
     void keyPressEvent(QKeyEvent* event) override;
 
 private:

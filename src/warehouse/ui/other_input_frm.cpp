@@ -54,7 +54,7 @@ void Tfrm_other_input::readHeader(BillEngine& engine)
 
 void Tfrm_other_input::showHeader(const BillEngine& engine)
 {
-    m_summary->setCurrentText(engine.headerValue(QStringLiteral("摘要")).toString());
+    showChoice(m_summary, engine.headerValue(QStringLiteral("摘要")).toString());
     m_remark->setText(engine.headerValue(QStringLiteral("附加说明")).toString());
 }
 

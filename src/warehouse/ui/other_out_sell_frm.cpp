@@ -116,8 +116,8 @@ void Tfrm_other_out_sell::readHeader(BillEngine& engine)
 
 void Tfrm_other_out_sell::showHeader(const BillEngine& engine)
 {
-    m_issueType->setCurrentText(engine.headerValue(QStringLiteral("摘要")).toString());
-    m_remark->setCurrentText(engine.headerValue(QStringLiteral("备注")).toString());
+    showChoice(m_issueType, engine.headerValue(QStringLiteral("摘要")).toString());
+    showChoice(m_remark, engine.headerValue(QStringLiteral("备注")).toString());
     m_name->setText(engine.headerValue(QStringLiteral("客户名称")).toString());
     m_name->setCursorPosition(0);
     m_customerCode = engine.headerValue(QStringLiteral("客户编码")).toString();
