@@ -84,9 +84,11 @@ private slots:
         t.start();
         {
             TransactionGuard tx(db);
-            Statement insert(db, QStringLiteral("insert into 商品 (编码, 条码, 品名, 单位, 进价, 批价, 售价, 淘汰否, 柜组, 换算数, "
-                                                "小包装, 备注) values (?, ?, ?, '包*24', 1.5, 2, 2.5, '否', '1件*12袋*24包', "
-                                                "'件袋包', 288, ?)"));
+            Statement insert(
+                db, QStringLiteral(
+                        "insert into 商品 (编码, 条码, 品名, 单位, 进价, 批价, 售价, 淘汰否, 柜组, 换算数, "
+                        "小包装, 备注) values (?, ?, ?, '包*24', 1.5, 2, 2.5, '否', '1件*12袋*24包', "
+                        "'件袋包', 288, ?)"));
             // All but 1,000 goods share the word 可乐, so that a broad term matches 99 % of them.
             for (int i = 0; i < g_goods; ++i) {
                 const QString name = i < g_goods - 1000 ? QStringLiteral("商品%1号 可乐").arg(i)
@@ -95,7 +97,8 @@ private slots:
             }
             tx.commit();
         }
-        report(QStringLiteral("insert goods (search index kept by triggers)"), t.nsecsElapsed() / 1e6, g_goods);
+        report(QStringLiteral("insert goods (search index kept by triggers)"), t.nsecsElapsed() / 1e6,
+               g_goods);
         // The statistics the server's background analysis gathers after a bulk load.
         t.restart();
         db.exec(QStringLiteral("analyze 商品"));
@@ -109,18 +112,24 @@ private slots:
 
         std::printf(" exact look-ups\n");
         double ms = median(runs, [&] {
-            rows = db.query(QStringLiteral("select 编码,条码,品名,批价,售价,单位 from 商品 where 淘汰否 = ? and 编码 = ? order by 编码"),
+            rows = db.query(QStringLiteral("select 编码,条码,品名,批价,售价,单位 from 商品 where 淘汰否 = ? "
+                                           "and 编码 = ? order by 编码"),
                             {QStringLiteral("否"), someCode});
         });
         report(QStringLiteral("code = %1").arg(someCode), ms, rows.size());
         ms = median(runs, [&] {
-            rows = db.query(QStringLiteral("select 编码,条码,品名,批价,售价,单位 from 商品 where 备注 = ?"), {someBarcode});
+            rows = db.query(QStringLiteral("select 编码,条码,品名,批价,售价,单位 from 商品 where 备注 = ?"),
+                            {someBarcode});
         });
         report(QStringLiteral("barcode (备注) = %1").arg(someBarcode), ms, rows.size());
 
         std::printf(" SearchGoods, rare terms, first screen of %d\n", screen);
-        const QStringList rare = {QStringLiteral("12345号"), someBarcode, someCode, QStringLiteral("SPKTF"),
-                                  QStringLiteral("果汁") /* 1,000 matches, short */, QStringLiteral("号 果汁"),
+        const QStringList rare = {QStringLiteral("12345号"),
+                                  someBarcode,
+                                  someCode,
+                                  QStringLiteral("SPKTF"),
+                                  QStringLiteral("果汁") /* 1,000 matches, short */,
+                                  QStringLiteral("号 果汁"),
                                   QStringLiteral("没有这个")};
         for (const QString& term : rare) {
             ms = median(runs, [&] { rows = SearchGoods(db, term, screen); });
@@ -142,7 +151,8 @@ private slots:
         }
 
         std::printf(" broad terms, first screen of %d, then further pages\n", screen);
-        for (const QString& term : {QStringLiteral("可乐"), QStringLiteral("号 可乐"), QStringLiteral("B0101"), QString()}) {
+        for (const QString& term :
+             {QStringLiteral("可乐"), QStringLiteral("号 可乐"), QStringLiteral("B0101"), QString()}) {
             ms = median(runs, [&] { rows = SearchGoods(db, term, screen); });
             report(QStringLiteral("\"%1\" first screen").arg(term), ms, rows.size());
             ms = median(runs, [&] { rows = SearchGoods(db, term, screen, screen); });
@@ -151,7 +161,8 @@ private slots:
             report(QStringLiteral("\"%1\" screen at row 5,000").arg(term), ms, rows.size());
         }
         ms = median(runs, [&] { rows = ActiveGoods(db, screen); });
-        report(QStringLiteral("every active goods item (开始查找, empty box), first screen"), ms, rows.size());
+        report(QStringLiteral("every active goods item (开始查找, empty box), first screen"), ms,
+               rows.size());
 
         std::printf(" filling a bill line from a typed text (first match)\n");
         GoodsTextSearch fill;

@@ -35,15 +35,17 @@ NumberCell numberCell(const QString& cell)
 // The price column of a customer's price class (客户.性质); empty for a class that names none.
 QString priceColumnOfClass(const QString& priceClass, bool restricted)
 {
-    static const QStringList own = {QStringLiteral("批价"),   QStringLiteral("售价"),   QStringLiteral("进价"),
-                                    QStringLiteral("价格一"), QStringLiteral("价格二"), QStringLiteral("价格三"),
+    static const QStringList own = {QStringLiteral("批价"),   QStringLiteral("售价"),
+                                    QStringLiteral("进价"),   QStringLiteral("价格一"),
+                                    QStringLiteral("价格二"), QStringLiteral("价格三"),
                                     QStringLiteral("价格四"), QStringLiteral("价格五")};
     if (own.contains(priceClass))
         return priceClass;
     if (restricted)
         return {};
-    static const QStringList sixToTen = {QStringLiteral("价格六"), QStringLiteral("价格七"), QStringLiteral("价格八"),
-                                         QStringLiteral("价格九"), QStringLiteral("价格十")};
+    static const QStringList sixToTen = {QStringLiteral("价格六"), QStringLiteral("价格七"),
+                                         QStringLiteral("价格八"), QStringLiteral("价格九"),
+                                         QStringLiteral("价格十")};
     for (int n = 6; n <= 20; ++n) {
         if (priceClass == QStringLiteral("价格%1").arg(n))
             return n <= 10 ? sixToTen.at(n - 6) : priceClass;
@@ -86,18 +88,23 @@ std::optional<Decimal> SalesPriceRule(Database& db, const CustomerPricing& custo
 {
     // The order variant reads the prices only up to 价格十.
     const QString columns =
-        restricted ? QStringLiteral("编码,批价,售价,进价,价格一,价格二,价格三,价格四,价格五,价格六,价格七,价格八,价格九,价格十")
-                   : QStringLiteral("编码,批价,售价,进价,价格一,价格二,价格三,价格四,价格五,价格六,价格七,价格八,价格九,价格十,"
-                                    "价格11,价格12,价格13,价格14,价格15,价格16,价格17,价格18,价格19,价格20");
-    const Rows goods = db.query(QStringLiteral("select ") + columns + QStringLiteral(" from 商品 where 淘汰否 = ? and 编码 = ?"),
+        restricted
+            ? QStringLiteral(
+                  "编码,批价,售价,进价,价格一,价格二,价格三,价格四,价格五,价格六,价格七,价格八,价格九,价格十")
+            : QStringLiteral(
+                  "编码,批价,售价,进价,价格一,价格二,价格三,价格四,价格五,价格六,价格七,价格八,价格九,价格十,"
+                  "价格11,价格12,价格13,价格14,价格15,价格16,价格17,价格18,价格19,价格20");
+    const Rows goods = db.query(QStringLiteral("select ") + columns +
+                                    QStringLiteral(" from 商品 where 淘汰否 = ? and 编码 = ?"),
                                 {activeFlag, goodsCode});
     if (goods.isEmpty())
         return std::nullopt;
     const Row& g = goods.first();
     if (customer.customerCode.trimmed().isEmpty())
         return Decimal::fromVariant(g.value(QStringLiteral("售价")));
-    const Rows history = db.query(QStringLiteral("select 最近售价 from 客户售价 where 客户编码 = ? and 商品编码 = ?"),
-                                  {customer.customerCode, goodsCode});
+    const Rows history =
+        db.query(QStringLiteral("select 最近售价 from 客户售价 where 客户编码 = ? and 商品编码 = ?"),
+                 {customer.customerCode, goodsCode});
     if (!history.isEmpty() && customer.useHistory)
         return Decimal::fromVariant(history.first().value(0));
     const QString column = priceColumnOfClass(customer.priceClass.trimmed(), restricted);
@@ -245,8 +252,8 @@ std::optional<Decimal> BillLineModel::proposedPrice(const QString& code) const
     default:
         break;
     }
-    const Rows rows =
-        db.query(QStringLiteral("select 进价,售价,批价 from 商品 where 淘汰否 = ? and 编码 = ?"), {activeFlag, code});
+    const Rows rows = db.query(
+        QStringLiteral("select 进价,售价,批价 from 商品 where 淘汰否 = ? and 编码 = ?"), {activeFlag, code});
     if (rows.isEmpty())
         return std::nullopt;
     const Row& r = rows.first();
@@ -256,7 +263,8 @@ std::optional<Decimal> BillLineModel::proposedPrice(const QString& code) const
     case PriceSource::WholesalePrice:
         return Decimal::fromVariant(r.value(QStringLiteral("批价")));
     case PriceSource::RetailOrWholesale:
-        return Decimal::fromVariant(r.value(m_useRetailPrice ? QStringLiteral("售价") : QStringLiteral("批价")));
+        return Decimal::fromVariant(
+            r.value(m_useRetailPrice ? QStringLiteral("售价") : QStringLiteral("批价")));
     default:
         return Decimal::fromVariant(r.value(QStringLiteral("进价")));
     }
@@ -298,9 +306,10 @@ EnterCodeResult BillLineModel::EnterCode(int row)
     if (typed.isEmpty())
         return result;
     Database& db = m_session.db;
-    Rows found = db.query(QStringLiteral("select 编码,条码,品名,批价,售价,单位 from 商品 where 淘汰否 = ? and 编码 = ? "
-                                         "order by 编码"),
-                          {activeFlag, typed});
+    Rows found = db.query(
+        QStringLiteral("select 编码,条码,品名,批价,售价,单位 from 商品 where 淘汰否 = ? and 编码 = ? "
+                       "order by 编码"),
+        {activeFlag, typed});
     if (found.isEmpty())
         found = mzt::SearchGoods(db, typed, 2);
     if (found.size() == 1) {
@@ -325,12 +334,14 @@ bool BillLineModel::FillLine(int row, const QString& searchText, bool fromPick)
     Database& db = m_session.db;
     Rows rows;
     if (fromPick) {
-        rows = db.query(QStringLiteral("select ") + fillColumns + QStringLiteral(" from 商品 where 编码 = ?"), {t});
+        rows = db.query(QStringLiteral("select ") + fillColumns + QStringLiteral(" from 商品 where 编码 = ?"),
+                        {t});
         const QString typed = cell(row, LineRole::Code).trimmed();
         if (rows.isEmpty() && !typed.isEmpty())
-            rows = db.query(QStringLiteral("select ") + fillColumns +
-                                QStringLiteral(" from 商品 where 淘汰否 = ? and 备注 = ? order by 条码, 编码"),
-                            {activeFlag, typed});
+            rows =
+                db.query(QStringLiteral("select ") + fillColumns +
+                             QStringLiteral(" from 商品 where 淘汰否 = ? and 备注 = ? order by 条码, 编码"),
+                         {activeFlag, typed});
     } else {
         GoodsTextSearch search;
         search.columns = fillColumns;
@@ -352,7 +363,8 @@ Rows BillLineModel::SearchGoods(const QString& text, int limit, int offset)
     const QString t = text.trimmed();
     if (!t.isEmpty()) {
         const Rows exact =
-            db.query(QStringLiteral("select 编码,条码,品名,批价,售价,进价,单位 from 商品 where 淘汰否 = ? and 编码 = ?"),
+            db.query(QStringLiteral(
+                         "select 编码,条码,品名,批价,售价,进价,单位 from 商品 where 淘汰否 = ? and 编码 = ?"),
                      {activeFlag, t});
         if (!exact.isEmpty())
             return offset > 0 ? Rows{} : exact;
@@ -424,7 +436,8 @@ bool BillLineModel::LeaveUnitCell(int row)
         setText(row, unitColumn, line.baseUnit);
         return true;
     }
-    const bool digit = typed.size() == 1 && typed.at(0) >= QLatin1Char('1') && typed.at(0) <= QLatin1Char('9');
+    const bool digit =
+        typed.size() == 1 && typed.at(0) >= QLatin1Char('1') && typed.at(0) <= QLatin1Char('9');
     if (!digit && typed == line.baseUnit)
         return true;
 
@@ -444,7 +457,8 @@ bool BillLineModel::LeaveUnitCell(int row)
     if (!line.basePrice)
         line.basePrice = proposedPrice(code); // a stored line that was not looked up again
     if (line.basePrice)
-        setText(row, LineRole::Price, (*line.basePrice * UnitFactor(goods->packing, unit)).format(m_config.pricePicture));
+        setText(row, LineRole::Price,
+                (*line.basePrice * UnitFactor(goods->packing, unit)).format(m_config.pricePicture));
     line.baseUnit = unit;
     m_recalcPending = true;
     return true;
@@ -457,7 +471,7 @@ void BillLineModel::LeaveQuantityCell(int row)
     const NumberCell quantity = numberCell(cell(row, LineRole::Quantity));
     const NumberCell price = numberCell(cell(row, LineRole::Price));
     const NumberCell discount = column(LineRole::Discount) > 0 ? numberCell(cell(row, LineRole::Discount))
-                                                                : NumberCell{false, Decimal(1)};
+                                                               : NumberCell{false, Decimal(1)};
     if (quantity.empty || !quantity.value || !price.value || !discount.value)
         return;
     setText(row, LineRole::Amount, (*discount.value * *quantity.value * *price.value).format(moneyPicture));
@@ -588,9 +602,9 @@ bool BillLineModel::CheckStock(int row)
         // A warehouse whose table cannot be read passes, and so does a name that is no table.
         if (!Dialect::identifierProblem(warehouse).isEmpty() || !db.tableExists(warehouse))
             return true;
-        const Rows rows =
-            db.query(QStringLiteral("select 数量 from ") + quoteIdentifier(warehouse) + QStringLiteral(" where 编码 = ?"),
-                     {code});
+        const Rows rows = db.query(QStringLiteral("select 数量 from ") + quoteIdentifier(warehouse) +
+                                       QStringLiteral(" where 编码 = ?"),
+                                   {code});
         if (rows.isEmpty())
             return true;
         stock = Decimal::fromVariant(rows.first().value(0));
@@ -611,8 +625,8 @@ bool BillLineModel::CheckStock(int row)
     if (requested <= stock)
         return true;
     m_session.prompter.warn(QStringLiteral("警告:[") + warehouse + QStringLiteral("]的") + code +
-                            QStringLiteral("商品库存已经不够你现在要出货的数量了,现在库存为：") + stock.toString() +
-                            goods->smallestUnit());
+                            QStringLiteral("商品库存已经不够你现在要出货的数量了,现在库存为：") +
+                            stock.toString() + goods->smallestUnit());
     setText(row, LineRole::Quantity, QStringLiteral("0"));
     m_recalcPending = true;
     return false;
@@ -742,7 +756,8 @@ QVariant BillLineModel::headerData(int section, Qt::Orientation orientation, int
         return section >= 0 && section < lineCount() ? QVariant(QString::number(section + 1)) : QVariant();
     if (section == 0)
         return QString();
-    return section > 0 && section <= m_config.layout.count() ? QVariant(m_config.layout.titleAt(section)) : QVariant();
+    return section > 0 && section <= m_config.layout.count() ? QVariant(m_config.layout.titleAt(section))
+                                                             : QVariant();
 }
 
 } // namespace mzt

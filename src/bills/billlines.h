@@ -20,7 +20,8 @@ namespace mzt {
 struct Session;
 
 // What a grid column holds; every layout maps the same roles to its own columns.
-enum class LineRole {
+enum class LineRole
+{
     Code,            // "速记码": goods code (while typing, any search text)
     Unit,            // "单位"
     Quantity,        // "数量", "件数", "盘存数量"
@@ -55,13 +56,14 @@ struct LineLayout
 };
 
 // Where the price of a picked goods item comes from.
-enum class PriceSource {
-    CostPrice,            // 商品.进价
-    RetailPrice,          // 商品.售价
-    WholesalePrice,       // 商品.批价
-    RetailOrWholesale,    // 售价 while the bill's "使用售价" switch is on, else 批价
-    SalesPriceRule,       // SalesPriceRule with every price class
-    SalesPriceRuleOrder,  // SalesPriceRule restricted to 批价, 售价, 进价, 价格一 … 价格五 (orders)
+enum class PriceSource
+{
+    CostPrice,         // 商品.进价
+    RetailPrice,       // 商品.售价
+    WholesalePrice,    // 商品.批价
+    RetailOrWholesale, // 售价 while the bill's "使用售价" switch is on, else 批价
+    SalesPriceRule,    // SalesPriceRule with every price class
+    SalesPriceRuleOrder, // SalesPriceRule restricted to 批价, 售价, 进价, 价格一 … 价格五 (orders)
 };
 
 // Everything that differs between the grids of the bill kinds.
@@ -69,23 +71,23 @@ struct LineEditorConfig
 {
     LineLayout layout;
     PriceSource priceSource = PriceSource::CostPrice;
-    QString pricePicture = QStringLiteral("0.00");     // "小数点位数" or a fixed "0.00"
-    QString defaultDiscount = QStringLiteral("1.00");  // taken by an empty or ≤ 0 discount
-    QString defaultWarehouse;                          // already checked against 货位; may be empty
+    QString pricePicture = QStringLiteral("0.00");    // "小数点位数" or a fixed "0.00"
+    QString defaultDiscount = QStringLiteral("1.00"); // taken by an empty or ≤ 0 discount
+    QString defaultWarehouse;                         // already checked against 货位; may be empty
     QString unitHintPrefix = QStringLiteral("单位转换:按1为 ");
-    bool stockCheck = false;          // CheckStock on entering the warehouse column and at save
-    bool fillProductionDate = false;  // FillLine copies 商品.生产日期 into the ProductionDate column
-    bool recalcZeroQuantity = false;  // Recalculate also recomputes the amount of a 0 quantity
-    bool priceEditable = true;        // false: the price column takes no typing (stock-take, transfer)
+    bool stockCheck = false;           // CheckStock on entering the warehouse column and at save
+    bool fillProductionDate = false;   // FillLine copies 商品.生产日期 into the ProductionDate column
+    bool recalcZeroQuantity = false;   // Recalculate also recomputes the amount of a 0 quantity
+    bool priceEditable = true;         // false: the price column takes no typing (stock-take, transfer)
     bool defaultWarehouseOnly = false; // the warehouse drop-down offers only the default warehouse
-    bool importGoods = true;          // the search list offers "<<导入商品" and "编辑商品" (not on purchase orders)
+    bool importGoods = true; // the search list offers "<<导入商品" and "编辑商品" (not on purchase orders)
 };
 
 // The customer side of SalesPriceRule.
 struct CustomerPricing
 {
     QString customerCode;
-    QString priceClass;     // 客户.性质: "批价", "售价", "进价", "价格一" … "价格五", "价格6" … "价格20"
+    QString priceClass; // 客户.性质: "批价", "售价", "进价", "价格一" … "价格五", "价格6" … "价格20"
     bool useHistory = true; // "使用客户历史售价"
 };
 
@@ -98,10 +100,10 @@ std::optional<Decimal> SalesPriceRule(Database& db, const CustomerPricing& custo
 // One grid line: cells 1 … n as text (index 0 is unused), plus what the user does not see.
 struct BillLine
 {
-    QStringList cells;             // size n + 1
-    QString baseUnit;              // the unit the line had when its unit cell was last left
+    QStringList cells;                // size n + 1
+    QString baseUnit;                 // the unit the line had when its unit cell was last left
     std::optional<Decimal> basePrice; // price per smallest unit proposed when the goods were looked up
-    bool dropped = false;          // marked by PrepareLinesForSave
+    bool dropped = false;             // marked by PrepareLinesForSave
 };
 
 // The result of Enter in the code column.

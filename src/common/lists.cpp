@@ -70,7 +70,10 @@ struct TextColumn
 
 QList<TextColumn> textColumns(const GoodsTextSearch& s)
 {
-    return {{"条码", s.quickCode, true}, {"品名", s.name, false}, {"编码", s.code, false}, {"备注", s.barcode, false}};
+    return {{"条码", s.quickCode, true},
+            {"品名", s.name, false},
+            {"编码", s.code, false},
+            {"备注", s.barcode, false}};
 }
 
 // The longest run of characters of a like pattern that are no wildcards: the trigram
@@ -115,7 +118,8 @@ Rows scanGoods(Database& db, const GoodsTextSearch& search, const QString& text,
         if (c.match == GoodsTextMatch::None)
             continue;
         const QString column = QString::fromUtf8(c.name);
-        QString term = c.match == GoodsTextMatch::Contains ? d.likeInsensitive(column) : column + QStringLiteral(" = ?");
+        QString term =
+            c.match == GoodsTextMatch::Contains ? d.likeInsensitive(column) : column + QStringLiteral(" = ?");
         if (c.activeOnly) {
             term = QStringLiteral("(淘汰否 = ? and ") + term + QLatin1Char(')');
             values << activeFlag;
@@ -139,7 +143,8 @@ QString matchQuery(const QString& text, const QStringList& columns)
     QString run;
     auto flush = [&] {
         if (run.size() >= 3)
-            phrases << QLatin1Char('"') + QString(run).replace(QLatin1Char('"'), QStringLiteral("\"\"")) + QLatin1Char('"');
+            phrases << QLatin1Char('"') + QString(run).replace(QLatin1Char('"'), QStringLiteral("\"\"")) +
+                           QLatin1Char('"');
         run.clear();
     };
     for (const QChar c : text) {
@@ -179,12 +184,11 @@ std::optional<Rows> indexedGoods(Database& db, const GoodsTextSearch& search, co
     if (indexed.isEmpty())
         return std::nullopt;
     const Rows candidates =
-        d.isSqlite()
-            ? db.query(QStringLiteral("select rowid from 商品检索 where 商品检索 match ? limit ?"),
-                       {matchQuery(trimmed, indexed), candidateLimit + 1})
-            : db.query(QStringLiteral("select ID from 商品 where ") + likes.join(QStringLiteral(" or ")) +
-                           QStringLiteral(" limit ?"),
-                       likeValues << candidateLimit + 1);
+        d.isSqlite() ? db.query(QStringLiteral("select rowid from 商品检索 where 商品检索 match ? limit ?"),
+                                {matchQuery(trimmed, indexed), candidateLimit + 1})
+                     : db.query(QStringLiteral("select ID from 商品 where ") +
+                                    likes.join(QStringLiteral(" or ")) + QStringLiteral(" limit ?"),
+                                likeValues << candidateLimit + 1);
     if (candidates.size() > candidateLimit)
         return std::nullopt;
 
@@ -249,7 +253,8 @@ Rows SearchGoods(Database& db, const QString& text, int limit, int offset)
 Rows ActiveGoods(Database& db, int limit, int offset)
 {
     QVariantList values{activeFlag};
-    QString sql = QStringLiteral("select 编码,条码,品名,批价,售价,进价,单位 from 商品 where 淘汰否 = ?") + goodsOrder;
+    QString sql =
+        QStringLiteral("select 编码,条码,品名,批价,售价,进价,单位 from 商品 where 淘汰否 = ?") + goodsOrder;
     sql += page(limit, offset, values);
     return db.query(sql, values);
 }
@@ -264,19 +269,20 @@ void StockSnapshotTable(Database& db, int action, const QString& warehouse)
     const QString t = quoteIdentifier(warehouse);
     switch (action) {
     case 1:
-        db.exec(QStringLiteral("create table ") + t
-                + QStringLiteral(" (货位 TEXT, 编码 TEXT NOT NULL UNIQUE, 数量 NUMERIC(30,6) DEFAULT 0, "
-                                 "金额 NUMERIC(19,4) DEFAULT 0, 日期 TIMESTAMP, 标记 SMALLINT DEFAULT 0, "
-                                 "组合库存 TEXT)"));
+        db.exec(QStringLiteral("create table ") + t +
+                QStringLiteral(" (货位 TEXT, 编码 TEXT NOT NULL UNIQUE, 数量 NUMERIC(30,6) DEFAULT 0, "
+                               "金额 NUMERIC(19,4) DEFAULT 0, 日期 TIMESTAMP, 标记 SMALLINT DEFAULT 0, "
+                               "组合库存 TEXT)"));
         break;
     case 2:
         db.exec(QStringLiteral("drop table ") + t);
         break;
     case 3:
-        db.exec(QStringLiteral("insert into ") + t
-                + QStringLiteral(" (货位,编码,数量,金额,日期,标记,组合库存) "
-                                 "select ?, 编码, 0, 0, ?, 标记, ? from 库存"),
-                {warehouse, QDate::currentDate().toString(QStringLiteral("yyyy-MM-dd")), QStringLiteral("0")});
+        db.exec(
+            QStringLiteral("insert into ") + t +
+                QStringLiteral(" (货位,编码,数量,金额,日期,标记,组合库存) "
+                               "select ?, 编码, 0, 0, ?, 标记, ? from 库存"),
+            {warehouse, QDate::currentDate().toString(QStringLiteral("yyyy-MM-dd")), QStringLiteral("0")});
         break;
     default:
         break;

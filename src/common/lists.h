@@ -17,7 +17,8 @@ void FillFinanceList(Database& db, int kind, QStringList& list);
 void FillSiteList(Database& db, QStringList& list);
 
 // How a search text is matched against one goods column.
-enum class GoodsTextMatch {
+enum class GoodsTextMatch
+{
     None,
     Contains, // upper(column) like upper('%text%'), the text trimmed
     Equals,   // column = text, the text as given
@@ -29,10 +30,10 @@ enum class GoodsTextMatch {
 struct GoodsTextSearch
 {
     QString columns = QStringLiteral("编码,条码,品名,批价,售价,进价,单位"); // the select list
-    GoodsTextMatch code = GoodsTextMatch::Contains;      // 编码
-    GoodsTextMatch quickCode = GoodsTextMatch::Contains; // 条码, only of active goods
-    GoodsTextMatch name = GoodsTextMatch::Contains;      // 品名
-    GoodsTextMatch barcode = GoodsTextMatch::Equals;     // 备注 (it holds the barcode)
+    GoodsTextMatch code = GoodsTextMatch::Contains;                         // 编码
+    GoodsTextMatch quickCode = GoodsTextMatch::Contains;                    // 条码, only of active goods
+    GoodsTextMatch name = GoodsTextMatch::Contains;                         // 品名
+    GoodsTextMatch barcode = GoodsTextMatch::Equals;                        // 备注 (it holds the barcode)
 };
 
 // The rows of a goods text search, at most `limit` of them (0: all) after skipping `offset`.

@@ -14,11 +14,16 @@ namespace {
 LineLayout salesLayout()
 {
     LineLayout l;
-    l.columns = {{LineRole::Code, QStringLiteral("速记码")},       {LineRole::Unit, QStringLiteral("单位")},
-                 {LineRole::Quantity, QStringLiteral("数量")},     {LineRole::Warehouse, QStringLiteral("出货仓库")},
-                 {LineRole::Discount, QStringLiteral("折扣")},     {LineRole::Price, QStringLiteral("售价")},
-                 {LineRole::Amount, QStringLiteral("实收金额")},   {LineRole::Name, QStringLiteral("品名规格")},
-                 {LineRole::ProductionDate, QStringLiteral("生产日期")}, {LineRole::Remark, QStringLiteral("备注")}};
+    l.columns = {{LineRole::Code, QStringLiteral("速记码")},
+                 {LineRole::Unit, QStringLiteral("单位")},
+                 {LineRole::Quantity, QStringLiteral("数量")},
+                 {LineRole::Warehouse, QStringLiteral("出货仓库")},
+                 {LineRole::Discount, QStringLiteral("折扣")},
+                 {LineRole::Price, QStringLiteral("售价")},
+                 {LineRole::Amount, QStringLiteral("实收金额")},
+                 {LineRole::Name, QStringLiteral("品名规格")},
+                 {LineRole::ProductionDate, QStringLiteral("生产日期")},
+                 {LineRole::Remark, QStringLiteral("备注")}};
     return l;
 }
 
@@ -36,7 +41,19 @@ LineEditorConfig salesConfig()
 }
 
 // Sales layout columns.
-enum Col { Code = 1, Unit, Quantity, Warehouse, Discount, Price, Amount, Name, Date, Remark };
+enum Col
+{
+    Code = 1,
+    Unit,
+    Quantity,
+    Warehouse,
+    Discount,
+    Price,
+    Amount,
+    Name,
+    Date,
+    Remark
+};
 
 struct GoodsRow
 {
@@ -55,25 +72,29 @@ struct GoodsRow
 
 void insertGoods(Database& db, const GoodsRow& g)
 {
-    QVariantList v{QString::fromUtf8(g.code),    QString::fromUtf8(g.quickCode), QString::fromUtf8(g.name),
-                   QString::fromUtf8(g.unit),    QString::fromUtf8(g.bigUnit),   g.smallPack,
-                   QString::fromUtf8(g.packing), QString::fromUtf8(g.names),     QString::fromUtf8(g.retail),
-                   QString::fromUtf8(g.discontinued), QString::fromUtf8(g.barcode)};
+    QVariantList v{
+        QString::fromUtf8(g.code),         QString::fromUtf8(g.quickCode), QString::fromUtf8(g.name),
+        QString::fromUtf8(g.unit),         QString::fromUtf8(g.bigUnit),   g.smallPack,
+        QString::fromUtf8(g.packing),      QString::fromUtf8(g.names),     QString::fromUtf8(g.retail),
+        QString::fromUtf8(g.discontinued), QString::fromUtf8(g.barcode)};
     QString prices;
     QString marks;
     // 价格一 … 价格十 are 0.61 … 0.70, 价格11 … 价格20 are 0.71 … 0.80.
-    const QStringList columns = QStringLiteral("价格一,价格二,价格三,价格四,价格五,价格六,价格七,价格八,价格九,价格十,"
-                                               "价格11,价格12,价格13,价格14,价格15,价格16,价格17,价格18,价格19,价格20")
-                                    .split(QLatin1Char(','));
+    const QStringList columns =
+        QStringLiteral("价格一,价格二,价格三,价格四,价格五,价格六,价格七,价格八,价格九,价格十,"
+                       "价格11,价格12,价格13,价格14,价格15,价格16,价格17,价格18,价格19,价格20")
+            .split(QLatin1Char(','));
     for (int i = 0; i < columns.size(); ++i) {
         prices += QLatin1Char(',') + columns.at(i);
         marks += QStringLiteral(",?");
         v << QStringLiteral("0.%1").arg(61 + i);
     }
-    db.exec(QStringLiteral("insert into 商品 (编码,条码,品名,单位,大包装,小包装,柜组,换算数,售价,淘汰否,备注,批价,进价,生产日期") +
-                prices + QStringLiteral(") values (?,?,?,?,?,?,?,?,?,?,?,0.45,0.4,'2026-01-01'") + marks +
-                QStringLiteral(")"),
-            v);
+    db.exec(
+        QStringLiteral("insert into 商品 "
+                       "(编码,条码,品名,单位,大包装,小包装,柜组,换算数,售价,淘汰否,备注,批价,进价,生产日期") +
+            prices + QStringLiteral(") values (?,?,?,?,?,?,?,?,?,?,?,0.45,0.4,'2026-01-01'") + marks +
+            QStringLiteral(")"),
+        v);
 }
 
 void addWarehouse(Database& db, const QString& name)
@@ -118,7 +139,8 @@ private slots:
         m_s = std::make_unique<TestSession>();
         Database& db = m_s->db();
         const GoodsRow goods[] = {
-            {"A001", "KQS", "矿泉水", "包*24", "件", 288, "1件*12袋*24包", "件袋包", "0.5", "否", "6901234500011"},
+            {"A001", "KQS", "矿泉水", "包*24", "件", 288, "1件*12袋*24包", "件袋包", "0.5", "否",
+             "6901234500011"},
             {"B001", "ZJYL", "整件饮料", "件*1", "件", 1, "1件", "件", "10", "否", "6901234500028"},
             {"C001", "JKYL", "旧款饮料", "瓶*1", "瓶", 1, "1瓶", "瓶", "3", "是", "6909999900001"},
             {"D001", "BG", "饼干", "包*12", "件", 12, "1件*12包", "件包", "1", "否", "6901234500035"},
@@ -127,7 +149,8 @@ private slots:
         };
         for (const GoodsRow& g : goods)
             insertGoods(db, g);
-        db.exec(QStringLiteral("insert into 客户售价 (商品编码, 客户编码, 最近售价) values ('A001', 'K01', 0.55)"));
+        db.exec(QStringLiteral(
+            "insert into 客户售价 (商品编码, 客户编码, 最近售价) values ('A001', 'K01', 0.55)"));
         addWarehouse(db, QStringLiteral("仓库A"));
         addWarehouse(db, QStringLiteral("仓库B"));
         for (const auto& [w, stock] : {std::pair{"仓库A", 50}, std::pair{"仓库B", 100}})
@@ -235,9 +258,15 @@ private slots:
         QTest::addColumn<QString>("key");
         QTest::addColumn<QString>("unit");
         QTest::addColumn<QString>("price");
-        QTest::newRow("largest") << "1" << "件" << "144.00";
-        QTest::newRow("middle") << "2" << "袋" << "12.00";
-        QTest::newRow("smallest") << "3" << "包" << "0.50";
+        QTest::newRow("largest") << "1"
+                                 << "件"
+                                 << "144.00";
+        QTest::newRow("middle") << "2"
+                                << "袋"
+                                << "12.00";
+        QTest::newRow("smallest") << "3"
+                                  << "包"
+                                  << "0.50";
     }
 
     void unitConversion()
@@ -276,9 +305,15 @@ private slots:
         QTest::addColumn<QString>("unit");
         QTest::addColumn<QString>("quantity");
         QTest::addColumn<QString>("expected");
-        QTest::newRow("largest") << "件" << "2" << "576";
-        QTest::newRow("middle") << "袋" << "3" << "72";
-        QTest::newRow("smallest") << "包" << "5" << "5";
+        QTest::newRow("largest") << "件"
+                                 << "2"
+                                 << "576";
+        QTest::newRow("middle") << "袋"
+                                << "3"
+                                << "72";
+        QTest::newRow("smallest") << "包"
+                                  << "5"
+                                  << "5";
     }
 
     void baseQuantity()
@@ -295,10 +330,14 @@ private slots:
     {
         QTest::addColumn<QString>("code");
         QTest::addColumn<QString>("typed");
-        QTest::newRow("one unit, key 2") << "B001" << "2";
-        QTest::newRow("one unit, key 3") << "B001" << "3";
-        QTest::newRow("three units, key 4") << "A001" << "4";
-        QTest::newRow("a name not in the packing") << "A001" << "箱";
+        QTest::newRow("one unit, key 2") << "B001"
+                                         << "2";
+        QTest::newRow("one unit, key 3") << "B001"
+                                         << "3";
+        QTest::newRow("three units, key 4") << "A001"
+                                            << "4";
+        QTest::newRow("a name not in the packing") << "A001"
+                                                   << "箱";
     }
 
     void undefinedUnitsAreRefused()
@@ -338,8 +377,9 @@ private slots:
     // A stored line has no base price: a unit change asks the price rule again.
     void unitChangeOnAStoredLine()
     {
-        model().loadLines({{QStringLiteral("A001"), QStringLiteral("包"), QStringLiteral("3"), QStringLiteral("仓库A"),
-                            QStringLiteral("1"), QStringLiteral("0.5"), QStringLiteral("1.5"), QStringLiteral("矿泉水")}});
+        model().loadLines(
+            {{QStringLiteral("A001"), QStringLiteral("包"), QStringLiteral("3"), QStringLiteral("仓库A"),
+              QStringLiteral("1"), QStringLiteral("0.5"), QStringLiteral("1.5"), QStringLiteral("矿泉水")}});
         QVERIFY(!model().line(0).basePrice);
         model().setCell(0, Unit, QStringLiteral("1"));
         QVERIFY(model().LeaveUnitCell(0));
@@ -351,7 +391,8 @@ private slots:
         QTest::addColumn<QStringList>("before"); // quantity, discount, price, amount
         QTest::addColumn<QStringList>("after");
         QTest::addColumn<QString>("total");
-        QTest::newRow("discount 0") << QStringList{"2", "0", "3", ""} << QStringList{"2", "0.00", "3.00", "0.00"} << "0";
+        QTest::newRow("discount 0") << QStringList{"2", "0", "3", ""}
+                                    << QStringList{"2", "0.00", "3.00", "0.00"} << "0";
         QTest::newRow("empty quantity keeps the amount")
             << QStringList{"", "1", "3", "7.50"} << QStringList{"0", "1.00", "3.00", "7.50"} << "7.5";
         QTest::newRow("quantity 0 keeps the amount")
@@ -362,8 +403,8 @@ private slots:
             << QStringList{"2x", "1", "3", "1.25"} << QStringList{"2x", "1", "3", "1.25"} << "1.25";
         QTest::newRow("rounded cells, plain total")
             << QStringList{"1.5", "0.9", "3.333", ""} << QStringList{"1.5", "0.90", "3.33", "4.50"} << "4.5";
-        QTest::newRow("whole total") << QStringList{"4", "1", "2.5", ""} << QStringList{"4", "1.00", "2.50", "10.00"}
-                                     << "10";
+        QTest::newRow("whole total") << QStringList{"4", "1", "2.5", ""}
+                                     << QStringList{"4", "1.00", "2.50", "10.00"} << "10";
     }
 
     void recalculate()
@@ -435,7 +476,8 @@ private slots:
             row = model().NextLine(row);
         }
         QCOMPARE(model().CheckStock(0), passes);
-        QCOMPARE(model().cell(0, Quantity), passes ? lines.first().split(QLatin1Char(':')).at(1) : QStringLiteral("0"));
+        QCOMPARE(model().cell(0, Quantity),
+                 passes ? lines.first().split(QLatin1Char(':')).at(1) : QStringLiteral("0"));
         QCOMPARE(prompter().texts(), message.isEmpty() ? QStringList() : QStringList{message});
         QCOMPARE(model().CheckAllStock(), true);
     }
@@ -551,26 +593,66 @@ private slots:
         QTest::addColumn<bool>("restricted");
         QTest::addColumn<QString>("goods");
         QTest::addColumn<QString>("expected"); // empty: no price
-        QTest::newRow("no customer: retail") << "" << "批价" << true << false << "A001" << "0.5";
-        QTest::newRow("history") << "K01" << "批价" << true << false << "A001" << "0.55";
-        QTest::newRow("history switched off") << "K01" << "批价" << false << false << "A001" << "0.45";
-        QTest::newRow("no history for this goods") << "K01" << "批价" << true << false << "D001" << "0.45";
-        QTest::newRow("retail class") << "K02" << "售价" << true << false << "A001" << "0.5";
-        QTest::newRow("cost class") << "K02" << "进价" << true << false << "A001" << "0.4";
-        QTest::newRow("价格一") << "K02" << "价格一" << true << false << "A001" << "0.61";
-        QTest::newRow("价格五") << "K02" << "价格五" << true << false << "A001" << "0.65";
-        QTest::newRow("价格6 reads 价格六") << "K02" << "价格6" << true << false << "A001" << "0.66";
-        QTest::newRow("价格10 reads 价格十") << "K02" << "价格10" << true << false << "A001" << "0.7";
-        QTest::newRow("价格11") << "K02" << "价格11" << true << false << "A001" << "0.71";
-        QTest::newRow("价格20") << "K02" << "价格20" << true << false << "A001" << "0.8";
-        QTest::newRow("unknown class") << "K02" << "会员价" << true << false << "A001" << "";
-        QTest::newRow("empty class") << "K02" << "" << true << false << "A001" << "";
-        QTest::newRow("discontinued goods") << "" << "" << true << false << "C001" << "";
-        QTest::newRow("unknown goods") << "" << "" << true << false << "XXXX" << "";
-        QTest::newRow("order: history") << "K01" << "价格8" << true << true << "A001" << "0.55";
-        QTest::newRow("order: 价格五") << "K02" << "价格五" << true << true << "A001" << "0.65";
-        QTest::newRow("order: 价格6 names nothing") << "K02" << "价格6" << true << true << "A001" << "";
-        QTest::newRow("order: 价格11 names nothing") << "K02" << "价格11" << true << true << "A001" << "";
+        QTest::newRow("no customer: retail") << ""
+                                             << "批价" << true << false << "A001"
+                                             << "0.5";
+        QTest::newRow("history") << "K01"
+                                 << "批价" << true << false << "A001"
+                                 << "0.55";
+        QTest::newRow("history switched off") << "K01"
+                                              << "批价" << false << false << "A001"
+                                              << "0.45";
+        QTest::newRow("no history for this goods") << "K01"
+                                                   << "批价" << true << false << "D001"
+                                                   << "0.45";
+        QTest::newRow("retail class") << "K02"
+                                      << "售价" << true << false << "A001"
+                                      << "0.5";
+        QTest::newRow("cost class") << "K02"
+                                    << "进价" << true << false << "A001"
+                                    << "0.4";
+        QTest::newRow("价格一") << "K02"
+                                << "价格一" << true << false << "A001"
+                                << "0.61";
+        QTest::newRow("价格五") << "K02"
+                                << "价格五" << true << false << "A001"
+                                << "0.65";
+        QTest::newRow("价格6 reads 价格六") << "K02"
+                                            << "价格6" << true << false << "A001"
+                                            << "0.66";
+        QTest::newRow("价格10 reads 价格十") << "K02"
+                                             << "价格10" << true << false << "A001"
+                                             << "0.7";
+        QTest::newRow("价格11") << "K02"
+                                << "价格11" << true << false << "A001"
+                                << "0.71";
+        QTest::newRow("价格20") << "K02"
+                                << "价格20" << true << false << "A001"
+                                << "0.8";
+        QTest::newRow("unknown class") << "K02"
+                                       << "会员价" << true << false << "A001"
+                                       << "";
+        QTest::newRow("empty class") << "K02"
+                                     << "" << true << false << "A001"
+                                     << "";
+        QTest::newRow("discontinued goods") << ""
+                                            << "" << true << false << "C001"
+                                            << "";
+        QTest::newRow("unknown goods") << ""
+                                       << "" << true << false << "XXXX"
+                                       << "";
+        QTest::newRow("order: history") << "K01"
+                                        << "价格8" << true << true << "A001"
+                                        << "0.55";
+        QTest::newRow("order: 价格五") << "K02"
+                                       << "价格五" << true << true << "A001"
+                                       << "0.65";
+        QTest::newRow("order: 价格6 names nothing") << "K02"
+                                                    << "价格6" << true << true << "A001"
+                                                    << "";
+        QTest::newRow("order: 价格11 names nothing") << "K02"
+                                                     << "价格11" << true << true << "A001"
+                                                     << "";
     }
 
     void salesPriceRule()
@@ -581,7 +663,8 @@ private slots:
         QFETCH(bool, restricted);
         QFETCH(QString, goods);
         QFETCH(QString, expected);
-        const auto price = SalesPriceRule(m_s->db(), CustomerPricing{customer, priceClass, useHistory}, goods, restricted);
+        const auto price =
+            SalesPriceRule(m_s->db(), CustomerPricing{customer, priceClass, useHistory}, goods, restricted);
         QCOMPARE(price.has_value(), !expected.isEmpty());
         if (price)
             QCOMPARE(*price, Decimal::fromText(expected));
@@ -645,10 +728,12 @@ private slots:
     void loadLinesKeepsStoredAmounts()
     {
         model().setEditing(false);
-        model().loadLines({{QStringLiteral("A001"), QStringLiteral("件"), QStringLiteral("2"), QStringLiteral("仓库A"),
-                            QStringLiteral("1"), QStringLiteral("144"), QStringLiteral("288.00"), QStringLiteral("矿泉水")},
-                           {QStringLiteral("B001"), QStringLiteral("件"), QStringLiteral("1"), QStringLiteral("仓库A"),
-                            QStringLiteral("0.9"), QStringLiteral("10"), QStringLiteral("9.50"), QStringLiteral("整件饮料")}});
+        model().loadLines(
+            {{QStringLiteral("A001"), QStringLiteral("件"), QStringLiteral("2"), QStringLiteral("仓库A"),
+              QStringLiteral("1"), QStringLiteral("144"), QStringLiteral("288.00"), QStringLiteral("矿泉水")},
+             {QStringLiteral("B001"), QStringLiteral("件"), QStringLiteral("1"), QStringLiteral("仓库A"),
+              QStringLiteral("0.9"), QStringLiteral("10"), QStringLiteral("9.50"),
+              QStringLiteral("整件饮料")}});
         QCOMPARE(model().lineCount(), 2);
         QCOMPARE(model().cell(0, Price), QStringLiteral("144.00"));
         QCOMPARE(model().cell(1, Discount), QStringLiteral("0.90"));

@@ -15,16 +15,33 @@ using namespace mzt::test;
 
 namespace {
 
-enum Col { Code = 1, Unit, Quantity, Warehouse, Discount, Price, Amount, Name, Date, Remark };
+enum Col
+{
+    Code = 1,
+    Unit,
+    Quantity,
+    Warehouse,
+    Discount,
+    Price,
+    Amount,
+    Name,
+    Date,
+    Remark
+};
 
 LineEditorConfig salesConfig()
 {
     LineEditorConfig c;
-    c.layout.columns = {{LineRole::Code, QStringLiteral("速记码")},       {LineRole::Unit, QStringLiteral("单位")},
-                        {LineRole::Quantity, QStringLiteral("数量")},     {LineRole::Warehouse, QStringLiteral("出货仓库")},
-                        {LineRole::Discount, QStringLiteral("折扣")},     {LineRole::Price, QStringLiteral("售价")},
-                        {LineRole::Amount, QStringLiteral("实收金额")},   {LineRole::Name, QStringLiteral("品名规格")},
-                        {LineRole::ProductionDate, QStringLiteral("生产日期")}, {LineRole::Remark, QStringLiteral("备注")}};
+    c.layout.columns = {{LineRole::Code, QStringLiteral("速记码")},
+                        {LineRole::Unit, QStringLiteral("单位")},
+                        {LineRole::Quantity, QStringLiteral("数量")},
+                        {LineRole::Warehouse, QStringLiteral("出货仓库")},
+                        {LineRole::Discount, QStringLiteral("折扣")},
+                        {LineRole::Price, QStringLiteral("售价")},
+                        {LineRole::Amount, QStringLiteral("实收金额")},
+                        {LineRole::Name, QStringLiteral("品名规格")},
+                        {LineRole::ProductionDate, QStringLiteral("生产日期")},
+                        {LineRole::Remark, QStringLiteral("备注")}};
     c.priceSource = PriceSource::RetailPrice;
     c.defaultDiscount = QStringLiteral("1");
     c.defaultWarehouse = QStringLiteral("仓库A");
@@ -33,14 +50,15 @@ LineEditorConfig salesConfig()
 }
 
 void insertGoods(Database& db, const char* code, const char* quickCode, const char* name, const char* unit,
-                 const char* bigUnit, int smallPack, const char* packing, const char* names, const char* retail,
-                 const char* discontinued = "否")
+                 const char* bigUnit, int smallPack, const char* packing, const char* names,
+                 const char* retail, const char* discontinued = "否")
 {
-    db.exec(QStringLiteral("insert into 商品 (编码,条码,品名,单位,大包装,小包装,柜组,换算数,售价,批价,进价,淘汰否) "
-                           "values (?,?,?,?,?,?,?,?,?,1,1,?)"),
-            {QString::fromUtf8(code), QString::fromUtf8(quickCode), QString::fromUtf8(name), QString::fromUtf8(unit),
-             QString::fromUtf8(bigUnit), smallPack, QString::fromUtf8(packing), QString::fromUtf8(names),
-             QString::fromUtf8(retail), QString::fromUtf8(discontinued)});
+    db.exec(QStringLiteral(
+                "insert into 商品 (编码,条码,品名,单位,大包装,小包装,柜组,换算数,售价,批价,进价,淘汰否) "
+                "values (?,?,?,?,?,?,?,?,?,1,1,?)"),
+            {QString::fromUtf8(code), QString::fromUtf8(quickCode), QString::fromUtf8(name),
+             QString::fromUtf8(unit), QString::fromUtf8(bigUnit), smallPack, QString::fromUtf8(packing),
+             QString::fromUtf8(names), QString::fromUtf8(retail), QString::fromUtf8(discontinued)});
 }
 
 } // namespace

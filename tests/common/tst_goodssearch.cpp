@@ -11,7 +11,8 @@ namespace {
 void insertGoods(Database& db, const QString& code, const QString& quickCode, const QString& name,
                  const QString& barcode, const QString& discontinued = QStringLiteral("否"))
 {
-    db.exec(QStringLiteral("insert into 商品 (编码, 条码, 品名, 备注, 淘汰否, 单位, 售价) values (?, ?, ?, ?, ?, '件*1', 2)"),
+    db.exec(QStringLiteral("insert into 商品 (编码, 条码, 品名, 备注, 淘汰否, 单位, 售价) values (?, ?, ?, "
+                           "?, ?, '件*1', 2)"),
             {code, quickCode, name, barcode, discontinued});
 }
 
@@ -48,13 +49,16 @@ private slots:
                     QStringLiteral("6901234500011"));
         insertGoods(db(), QStringLiteral("A002"), QStringLiteral("KL"), QStringLiteral("可乐 Cola"),
                     QStringLiteral("6901234500028"));
-        insertGoods(db(), QStringLiteral("B0101"), QStringLiteral("XBX"), QStringLiteral("雪碧"), QStringLiteral("111"));
-        insertGoods(db(), QStringLiteral("B01X2"), QStringLiteral("FD"), QStringLiteral("芬达"), QStringLiteral("222"));
+        insertGoods(db(), QStringLiteral("B0101"), QStringLiteral("XBX"), QStringLiteral("雪碧"),
+                    QStringLiteral("111"));
+        insertGoods(db(), QStringLiteral("B01X2"), QStringLiteral("FD"), QStringLiteral("芬达"),
+                    QStringLiteral("222"));
         // Discontinued: found by name, code or barcode, not by its quick code.
         insertGoods(db(), QStringLiteral("C001"), QStringLiteral("JKYL"), QStringLiteral("旧款饮料"),
                     QStringLiteral("6909999900001"), QStringLiteral("是"));
         // A quick code that holds another item's code.
-        insertGoods(db(), QStringLiteral("Z900"), QStringLiteral("A001X"), QStringLiteral("杂货"), QStringLiteral("333"));
+        insertGoods(db(), QStringLiteral("Z900"), QStringLiteral("A001X"), QStringLiteral("杂货"),
+                    QStringLiteral("333"));
     }
     void cleanupTestCase() { m_s.reset(); }
 
@@ -138,9 +142,11 @@ private slots:
     {
         Database& d = db();
         TransactionGuard tx(d);
-        insertGoods(d, QStringLiteral("N001"), QStringLiteral("XP"), QStringLiteral("新品果汁"), QStringLiteral("444"));
+        insertGoods(d, QStringLiteral("N001"), QStringLiteral("XP"), QStringLiteral("新品果汁"),
+                    QStringLiteral("444"));
         QCOMPARE(codes(SearchGoods(d, QStringLiteral("新品果汁"))), split("N001"));
-        d.exec(QStringLiteral("update 商品 set 品名 = ? where 编码 = ?"), {QStringLiteral("橙味汽水"), QStringLiteral("N001")});
+        d.exec(QStringLiteral("update 商品 set 品名 = ? where 编码 = ?"),
+               {QStringLiteral("橙味汽水"), QStringLiteral("N001")});
         QCOMPARE(codes(SearchGoods(d, QStringLiteral("新品果汁"))), split(""));
         QCOMPARE(codes(SearchGoods(d, QStringLiteral("橙味汽"))), split("N001"));
         d.exec(QStringLiteral("update 商品 set 售价 = 3 where 编码 = ?"), {QStringLiteral("N001")});
@@ -154,14 +160,15 @@ private slots:
     {
         Database& d = db();
         TransactionGuard tx(d);
-        Statement insert(d, QStringLiteral("insert into 商品 (编码, 条码, 品名, 淘汰否) values (?, ?, ?, '否')"));
+        Statement insert(
+            d, QStringLiteral("insert into 商品 (编码, 条码, 品名, 淘汰否) values (?, ?, ?, '否')"));
         for (int i = 0; i < 1200; ++i)
-            insert.exec({QStringLiteral("M%1").arg(i, 5, 10, QLatin1Char('0')), QStringLiteral("Q%1").arg(i, 5, 10, QLatin1Char('0')),
+            insert.exec({QStringLiteral("M%1").arg(i, 5, 10, QLatin1Char('0')),
+                         QStringLiteral("Q%1").arg(i, 5, 10, QLatin1Char('0')),
                          QStringLiteral("批量商品%1").arg(i)});
         const QStringList all = codes(SearchGoods(d, QStringLiteral("批量商")));
         QCOMPARE(all.size(), 1200);
-        QCOMPARE(codes(SearchGoods(d, QStringLiteral("批量商"), 3, 10)),
-                 split("M00010,M00011,M00012"));
+        QCOMPARE(codes(SearchGoods(d, QStringLiteral("批量商"), 3, 10)), split("M00010,M00011,M00012"));
         QCOMPARE(codes(SearchGoods(d, QStringLiteral("批量商品1199"), 5)), split("M01199"));
     }
 };

@@ -143,7 +143,8 @@ void BillLineEditor::setCurrent(int row, int column)
         if (leavesCell && from.column() == quantity)
             m_model.LeaveQuantityCell(from.row());
         // A refused unit keeps the cursor in the unit column.
-        if (column == quantity && from.column() != quantity && row == from.row() && !m_model.LeaveUnitCell(row))
+        if (column == quantity && from.column() != quantity && row == from.row() &&
+            !m_model.LeaveUnitCell(row))
             column = unit;
         if (from.row() != row && m_model.recalcPending())
             m_model.Recalculate();

@@ -24,7 +24,8 @@ struct ListColumn
 };
 
 const ListColumn listColumns[] = {
-    {"编码", "编码", false}, {"条码", "速记码", false}, {"品名", "品名", false}, {"售价", "售价", true}, {"批价", "批价", true},
+    {"编码", "编码", false}, {"条码", "速记码", false}, {"品名", "品名", false},
+    {"售价", "售价", true},  {"批价", "批价", true},
 };
 constexpr int listColumnCount = int(std::size(listColumns));
 
@@ -184,7 +185,8 @@ void GoodsSearchDialog::search(const QString& text)
         m_box->setText(text); // runs it through textChanged
         return;
     }
-    m_results.setFetch([this, text](int limit, int offset) { return m_lines.SearchGoods(text, limit, offset); });
+    m_results.setFetch(
+        [this, text](int limit, int offset) { return m_lines.SearchGoods(text, limit, offset); });
 }
 
 void GoodsSearchDialog::startSearch()
