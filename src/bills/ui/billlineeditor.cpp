@@ -87,8 +87,13 @@ BillLineEditor::BillLineEditor(Session& session, BillLineModel& model, QWidget* 
     // Mouse moves and the view's own keys (Up, Down, Page Up …) take the same steps as ours.
     connect(m_view->selectionModel(), &QItemSelectionModel::currentChanged, this,
             [this](const QModelIndex& current, const QModelIndex&) {
-                if (!d->moving && current.isValid())
+                if (d->moving || !current.isValid())
+                    return;
+                try {
                     setCurrent(current.row(), current.column());
+                } catch (const DbError& e) {
+                    m_session.prompter.error(e.message());
+                }
             });
 
     setEditing(m_model.isEditing());
@@ -207,14 +212,22 @@ void BillLineEditor::openSearch(const QString& text)
         m_search = new GoodsSearchDialog(m_session, m_model, d->selection, this);
         m_search->setWindowModality(Qt::WindowModal);
         connect(m_search, &GoodsSearchDialog::picked, this, [this, row](const QString& code) {
-            m_model.TakeSearchPick(row, code);
-            m_hint->setText(m_model.unitHint(row));
-            setCurrent(row, 2);
+            try {
+                m_model.TakeSearchPick(row, code);
+                m_hint->setText(m_model.unitHint(row));
+                setCurrent(row, m_model.config().layout.columnOf(LineRole::Code) + 1);
+            } catch (const DbError& e) {
+                m_session.prompter.error(e.message());
+            }
         });
         connect(m_search, &GoodsSearchDialog::importRequested, this, [this, row] {
-            const int next = m_model.ImportSelection(row, d->selection);
-            d->selection.clear();
-            setCurrent(next, 1);
+            try {
+                const int next = m_model.ImportSelection(row, d->selection);
+                d->selection.clear();
+                setCurrent(next, 1);
+            } catch (const DbError& e) {
+                m_session.prompter.error(e.message());
+            }
         });
         connect(m_search, &QDialog::finished, this, [this] {
             m_search->deleteLater();
@@ -378,8 +391,15 @@ bool BillLineEditor::gridKey(QKeyEvent* e)
 
 bool BillLineEditor::eventFilter(QObject* watched, QEvent* event)
 {
-    if (watched == m_view && event->type() == QEvent::KeyPress)
-        return gridKey(static_cast<QKeyEvent*>(event));
+    if (watched == m_view && event->type() == QEvent::KeyPress) {
+        // A look-up the database refuses shows the server's message; the grid stays as it is.
+        try {
+            return gridKey(static_cast<QKeyEvent*>(event));
+        } catch (const DbError& e) {
+            m_session.prompter.error(e.message());
+            return true;
+        }
+    }
     if (watched == m_view && event->type() == QEvent::InputMethod) {
         // Chinese text typed through an input method goes into the free-text cells.
         const QString text = static_cast<QInputMethodEvent*>(event)->commitString();
