@@ -625,6 +625,7 @@ Statement::Statement(Statement&&) noexcept = default;
 
 int Statement::exec(const QVariantList& values)
 {
+    m->db.settleStream();
     bindAll(m->q, values);
     if (!m->q.exec())
         throw DbError(errorText(m->q.lastError()), m->sql);
@@ -717,6 +718,7 @@ struct RowStream::Impl
     QStringList names;
     Rows ahead; // rows read before they were asked for
     qsizetype next = 0;
+    std::optional<DbError> error; // met while reading ahead
 
     // Reads one more row from the server into out; false at the end.
     bool readOne(Rows& out)
@@ -774,6 +776,11 @@ Rows RowStream::fetch(qsizetype count)
     }
     while (out.size() < count && m->readOne(out)) {
     }
+    if (out.isEmpty() && count > 0 && m->error) {
+        const DbError e = *m->error;
+        m->error.reset();
+        throw e;
+    }
     return out;
 }
 
@@ -784,7 +791,7 @@ Rows RowStream::fetchAll()
 
 bool RowStream::atEnd() const
 {
-    return !m->query && m->next >= m->ahead.size();
+    return !m->query && m->next >= m->ahead.size() && !m->error;
 }
 
 QStringList RowStream::fieldNames() const
@@ -798,8 +805,8 @@ std::unique_ptr<RowStream> Database::stream(const QString& sql, const QVariantLi
     impl->sql = sql;
     // Inside a transaction only the main connection sees what it wrote.
     const bool onReader = m_depth == 0 && openReader();
-    if (onReader && m_openStream)
-        m_openStream->readAhead();
+    if (onReader)
+        settleStream();
     QSqlQuery q(onReader ? m_reader : m_db);
     q.setForwardOnly(true);
     bool ok = q.prepare(sql);
@@ -849,8 +856,22 @@ Database::~Database()
     QSqlDatabase::removeDatabase(m_name);
 }
 
+void Database::settleStream()
+{
+    RowStream::Impl* open = m_openStream;
+    if (!open)
+        return;
+    try {
+        open->readAhead();
+    } catch (const DbError& e) {
+        // The list's own failure; it is told when it asks for the rows it lost.
+        open->error.emplace(e);
+    }
+}
+
 int Database::exec(const QString& sql, const QVariantList& values)
 {
+    settleStream();
     QSqlQuery q(m_db);
     bool ok;
     if (values.isEmpty()) {

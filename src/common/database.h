@@ -178,7 +178,8 @@ class Database;
 // reading connection: statements run meanwhile on the main connection neither disturb it
 // nor wait for it. Inside a transaction it reads everything at once on the main connection,
 // so that the rows include what the transaction wrote. When a second stream starts, the
-// first one reads its rest ahead, so at most one result is open on the server.
+// first one reads its rest ahead, so at most one result is open on the server; so does any
+// statement run through exec(), and a transaction as it begins.
 class RowStream final
 {
 public:
@@ -261,6 +262,10 @@ private:
     friend class RowStream;
     QSqlDatabase openConnection(const QString& name, bool readOnly);
     bool openReader();
+    // Reads the rest of an open stream ahead. A statement that may write or lock comes
+    // first: it must never wait for a reader that only this thread moves on (a dropped
+    // table on PostgreSQL, any write to a SQLite file outside WAL mode).
+    void settleStream();
 
     ConnectionSettings m_settings;
     QString m_name;

@@ -292,6 +292,34 @@ private slots:
         QCOMPARE(gotCodes, codes);
     }
 
+    // Dropping the table a list still reads neither waits for the list nor cuts it short.
+    // The result is larger than what the server can hand over before the list reads on.
+    void streamDoesNotHoldUpStatements()
+    {
+        test::TestDatabase t;
+        Database& db = t.db();
+        // A lock wait here would otherwise never end.
+        if (test::onPostgres())
+            db.exec(QStringLiteral("set lock_timeout = '20s'"));
+        db.exec(QStringLiteral("create table 流测试 (编码 TEXT, 说明 TEXT)"));
+        {
+            TransactionGuard tx(db);
+            Statement insert(db, QStringLiteral("insert into 流测试 (编码, 说明) values (?, ?)"));
+            for (int i = 0; i < 300; ++i)
+                insert.exec({QStringLiteral("K%1").arg(i, 3, 10, QLatin1Char('0')), QString(100, QLatin1Char('x'))});
+            tx.commit();
+        }
+        const std::unique_ptr<RowStream> stream = db.stream(
+            QStringLiteral("select a.编码, b.说明 from 流测试 a, 流测试 b order by a.编码, b.编码"));
+        QCOMPARE(stream->fetch(5).size(), 5);
+        db.exec(QStringLiteral("drop table 流测试"));
+        QVERIFY(!db.tableExists(QStringLiteral("流测试")));
+        const Rows rest = stream->fetchAll();
+        QCOMPARE(rest.size(), 300 * 300 - 5);
+        QCOMPARE(rest.last().value(0).toString(), QStringLiteral("K299"));
+        QVERIFY(stream->atEnd());
+    }
+
     // Inside a transaction the list sees what the transaction wrote.
     void streamInsideTransaction()
     {
