@@ -30,6 +30,21 @@ private:
     QString m_text;
 };
 
+// Shows why an action stopped, after its transaction has been rolled back: a refusal as a
+// warning, a database error with the server's own text.
+void showFailure(Prompter& prompter)
+{
+    try {
+        throw;
+    } catch (const BillRefusal& r) {
+        prompter.warn(r.text());
+    } catch (const DbError& e) {
+        prompter.error(e.message());
+    } catch (const std::exception& e) {
+        prompter.error(QString::fromUtf8(e.what()));
+    }
+}
+
 HeaderValues valuesOf(const Row& row)
 {
     HeaderValues values;
@@ -466,14 +481,8 @@ bool BillEngine::SaveBill()
             tx.commit();
             kept = true;
         }
-    } catch (const BillRefusal& r) {
-        s.prompter.warn(r.text());
-        return false;
-    } catch (const DbError& e) {
-        s.prompter.error(e.message());
-        return false;
-    } catch (const std::exception& e) {
-        s.prompter.error(QString::fromUtf8(e.what()));
+    } catch (...) {
+        showFailure(s.prompter);
         return false;
     }
 
@@ -526,11 +535,8 @@ bool BillEngine::DeleteBill()
                           QStringLiteral("重要"),
                           QStringLiteral("删除") + m_kind.noun + QStringLiteral("单据,单据号为:") + n);
         tx.commit();
-    } catch (const BillRefusal& r) {
-        s.prompter.warn(r.text());
-        return false;
-    } catch (const DbError& e) {
-        s.prompter.error(e.message());
+    } catch (...) {
+        showFailure(s.prompter);
         return false;
     }
     s.prompter.message(QStringLiteral("删除成功!"));
@@ -648,14 +654,8 @@ bool BillEngine::AuditBill(const QDate& today)
         }
         missing = poster->missingWarehouses();
         tx.commit();
-    } catch (const BillRefusal& r) {
-        s.prompter.warn(r.text());
-        return false;
-    } catch (const DbError& e) {
-        s.prompter.error(e.message());
-        return false;
-    } catch (const std::exception& e) {
-        s.prompter.error(QString::fromUtf8(e.what()));
+    } catch (...) {
+        showFailure(s.prompter);
         return false;
     }
 
@@ -745,14 +745,8 @@ bool BillEngine::UnauditBill()
         missing = poster->missingWarehouses();
         tx.commit();
         m_header = stored;
-    } catch (const BillRefusal& r) {
-        s.prompter.warn(r.text());
-        return false;
-    } catch (const DbError& e) {
-        s.prompter.error(e.message());
-        return false;
-    } catch (const std::exception& e) {
-        s.prompter.error(QString::fromUtf8(e.what()));
+    } catch (...) {
+        showFailure(s.prompter);
         return false;
     }
 
