@@ -510,6 +510,12 @@ Decimal BillLineModel::Recalculate()
         } else if (m_editing && amountColumn > 0) {
             cells[amountColumn] = (*quantity.value * priceValue * factor).format(moneyPicture);
         }
+        // A stored amount is shown in the money picture too, as long as that keeps its value.
+        if (amountColumn > 0) {
+            if (const std::optional<Decimal> amount = Decimal::parse(cells.at(amountColumn));
+                amount && amount->round(2) == *amount)
+                cells[amountColumn] = amount->format(moneyPicture);
+        }
     }
     m_recalcPending = false;
     if (!m_lines.isEmpty())

@@ -733,12 +733,20 @@ private slots:
               QStringLiteral("1"), QStringLiteral("144"), QStringLiteral("288.00"), QStringLiteral("矿泉水")},
              {QStringLiteral("B001"), QStringLiteral("件"), QStringLiteral("1"), QStringLiteral("仓库A"),
               QStringLiteral("0.9"), QStringLiteral("10"), QStringLiteral("9.50"),
-              QStringLiteral("整件饮料")}});
-        QCOMPARE(model().lineCount(), 2);
+              QStringLiteral("整件饮料")},
+             // Amounts as the database gives them back: shown in the money picture unless
+             // that would change them.
+             {QStringLiteral("A001"), QStringLiteral("包"), QStringLiteral("24"), QStringLiteral("仓库A"),
+              QStringLiteral("1"), QStringLiteral("0.6"), QStringLiteral("14.4"), QStringLiteral("矿泉水")},
+             {QStringLiteral("A001"), QStringLiteral("包"), QStringLiteral("1"), QStringLiteral("仓库A"),
+              QStringLiteral("1"), QStringLiteral("1.235"), QStringLiteral("1.235"), QStringLiteral("矿泉水")}});
+        QCOMPARE(model().lineCount(), 4);
+        QCOMPARE(model().cell(2, Amount), QStringLiteral("14.40"));
+        QCOMPARE(model().cell(3, Amount), QStringLiteral("1.235"));
         QCOMPARE(model().cell(0, Price), QStringLiteral("144.00"));
         QCOMPARE(model().cell(1, Discount), QStringLiteral("0.90"));
         QCOMPARE(model().cell(1, Amount), QStringLiteral("9.50"));
-        QCOMPARE(model().totalText(), QStringLiteral("297.5"));
+        QCOMPARE(model().totalText(), QStringLiteral("313.135"));
         QCOMPARE(model().line(0).baseUnit, QStringLiteral("件"));
         QCOMPARE(model().data(model().index(1, 0)).toString(), QStringLiteral("2"));
     }

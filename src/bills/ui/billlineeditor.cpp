@@ -46,8 +46,12 @@ BillLineEditor::BillLineEditor(Session& session, BillLineModel& model, QWidget* 
     m_view->installEventFilter(this);
     m_view->viewport()->installEventFilter(this);
     const int nameColumn = m_model.config().layout.columnOf(LineRole::Name);
-    if (nameColumn > 0)
+    if (nameColumn > 0) {
+        // The name takes what the other columns leave, so the grid fills its width.
+        m_view->horizontalHeader()->setMinimumSectionSize(40);
         m_view->setColumnWidth(nameColumn, 200);
+        m_view->horizontalHeader()->setSectionResizeMode(nameColumn, QHeaderView::Stretch);
+    }
 
     d->warehouses = new QComboBox(m_view->viewport());
     d->warehouses->hide();
