@@ -160,6 +160,16 @@ private slots:
             report(QStringLiteral("bare statement of the opening query -> %1 rows").arg(n), t.nsecsElapsed());
         }
         StockQuery q;
+        {
+            // What the window shows first: the stored-value list read as it is shown, up to
+            // the first screen of 200 rows.
+            QElapsedTimer t;
+            t.start();
+            const std::optional<StockListStatement> st = StockListSql(db, q);
+            std::unique_ptr<RowStream> stream = db.stream(st->sql, st->values);
+            const qsizetype n = stream->fetch(200).size();
+            report(QStringLiteral("totals, 大于0库存, first screen streamed -> %1 rows").arg(n), t.nsecsElapsed());
+        }
         run(db, QStringLiteral("totals, 大于0库存 (opening query)"), q);
         run(db, QStringLiteral("totals, 大于0库存, again"), q);
         q.cost = CostMethod::WeightedAverage;

@@ -111,7 +111,18 @@ const QStringList& StockListFields()
     return fields;
 }
 
-ReportData QueryStock(Database& db, const StockQuery& query)
+namespace {
+
+struct StockStatement
+{
+    QString sql;
+    QVariantList values;
+    bool weighted = false;
+    bool orderHere = false; // ordered after reading, by a computed value
+    QString orderField;
+};
+
+StockStatement stockStatement(Database& db, const StockQuery& query)
 {
     const Dialect& d = db.dialect();
     QString table = totalTable;
@@ -180,6 +191,27 @@ ReportData QueryStock(Database& db, const StockQuery& query)
     if (!orderHere)
         sql += QStringLiteral(" order by ") + orderSql + direction + QStringLiteral(",") + table +
                QStringLiteral(".编码") + direction;
+    return StockStatement{sql, values, weighted, orderHere, orderField};
+}
+
+} // namespace
+
+std::optional<StockListStatement> StockListSql(Database& db, const StockQuery& query)
+{
+    if (query.cost != CostMethod::Fifo)
+        return std::nullopt;
+    const StockStatement st = stockStatement(db, query);
+    return StockListStatement{st.sql, st.values};
+}
+
+ReportData QueryStock(Database& db, const StockQuery& query)
+{
+    const StockStatement st = stockStatement(db, query);
+    const QString& sql = st.sql;
+    const QVariantList& values = st.values;
+    const bool weighted = st.weighted;
+    const bool orderHere = st.orderHere;
+    const QString& orderField = st.orderField;
 
     // Read straight off a forward-only cursor: a list of 100,000 goods must not build a
     // record per row before it is converted.

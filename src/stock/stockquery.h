@@ -53,6 +53,16 @@ const QStringList& StockListFields();
 // warehouse or order field is refused before anything runs.
 ReportData QueryStock(Database& db, const StockQuery& query);
 
+// The statement of a stock list with the stored values, to be read as the list is shown: the
+// rows and order of QueryStock with CostMethod::Fifo, the same field names (without 加权价).
+// nullopt for the weighted average, whose values are computed after reading.
+struct StockListStatement
+{
+    QString sql;
+    QVariantList values;
+};
+std::optional<StockListStatement> StockListSql(Database& db, const StockQuery& query);
+
 // Where the goods item lies: one row per warehouse whose table holds the code, in 货位's
 // order, with the fields 编码, 备注, 品名, 数量, 金额, 货位. Warehouses whose table is gone are
 // skipped.

@@ -278,6 +278,17 @@ private slots:
         q.orderField = orderField;
         q.descending = descending;
         QCOMPARE(codes(QueryStock(t.db(), q), false), expected);
+
+        // The list the window streams gives the same rows in the same order; the weighted
+        // values are never streamed.
+        const std::optional<StockListStatement> st = StockListSql(t.db(), q);
+        QCOMPARE(st.has_value(), q.cost == CostMethod::Fifo);
+        if (st) {
+            QStringList streamed;
+            for (const Row& r : t.db().query(st->sql, st->values))
+                streamed << r.value(QStringLiteral("编码")).toString();
+            QCOMPARE(streamed, expected);
+        }
     }
 
     void refusals()

@@ -361,8 +361,15 @@ void Tfrm_kccx::runQuery()
     m_notice->show();
     m_notice->repaint();
     try {
-        m_data = QueryStock(m_s.db, m_query);
-        m_grid->setValues(m_data.columns, m_data.rows);
+        // The stored values are read as the list is shown, so a long list shows its first
+        // screen at once; the weighted values are computed over every row first.
+        if (const std::optional<StockListStatement> st = StockListSql(m_s.db, m_query)) {
+            m_data = ReportData();
+            m_grid->setStream(m_s.db.stream(st->sql, st->values));
+        } else {
+            m_data = QueryStock(m_s.db, m_query);
+            m_grid->setValues(m_data.columns, m_data.rows);
+        }
     } catch (const DbError& e) {
         // A list that cannot be read stays empty.
         m_data = ReportData();
@@ -395,11 +402,14 @@ void Tfrm_kccx::orderChanged(int column)
 void Tfrm_kccx::printPreview()
 {
     runQuery();
-    if (m_grid->rowCount() == 0) {
-        m_s.prompter.warn(QStringLiteral("当前没有记录可打印！"));
-        return;
-    }
     try {
+        // The printout takes every row of the current query.
+        if (m_data.rows.isEmpty())
+            m_data = QueryStock(m_s.db, m_query);
+        if (m_data.rows.isEmpty()) {
+            m_s.prompter.warn(QStringLiteral("当前没有记录可打印！"));
+            return;
+        }
         Report report;
         report.setTitle(QStringLiteral("库存查询信息报表"));
         report.setDatabase(&m_s.db);
