@@ -1,0 +1,329 @@
+#include "purchasebills.h"
+
+#include "numbers.h"
+#include "prompter.h"
+#include "session.h"
+
+namespace mzt {
+
+namespace {
+
+QStringList split(const char* commaList)
+{
+    return QString::fromUtf8(commaList).split(QLatin1Char(','));
+}
+
+// The line price per smallest unit; a unit factor of 0 (小包装 never filled in) keeps the price.
+Decimal pricePerSmallestUnit(const Decimal& price, const Decimal& factor)
+{
+    return factor.isZero() ? price : price / factor;
+}
+
+const QString payableTable = QStringLiteral("采购应付款表");
+
+// The payable of a bill is still as its audit made it: nothing paid, nothing netted, open.
+bool payableUntouched(const Row& r)
+{
+    const Decimal due = Decimal::fromVariant(r.value(QStringLiteral("应付金额")));
+    const Decimal roundOff = Decimal::fromVariant(r.value(QStringLiteral("去零头")));
+    const Decimal paid = Decimal::fromVariant(r.value(QStringLiteral("已付金额")));
+    const Decimal owed = Decimal::fromVariant(r.value(QStringLiteral("还欠进货款")));
+    return paid.isZero() && owed == due - roundOff &&
+           r.value(QStringLiteral("付清状态")).toString().trimmed() == QStringLiteral("未付清");
+}
+
+// Un-audit is refused while a payment names the bill or its payable is no longer untouched.
+// Inside the un-audit's transaction the payable rows stay locked until it ends.
+QString unauditRefusal(Session& s, const QString& number, const HeaderValues&)
+{
+    if (s.db.exists(QStringLiteral("select 处理单据 from 采购付款表 where 处理单据=?"), {number}))
+        return paymentExistsText();
+    const Rows payables =
+        s.db.query(QStringLiteral("select 应付金额,去零头,已付金额,还欠进货款,付清状态 from 采购应付款表 "
+                                  "where 处理单据=?") +
+                       s.db.dialect().forUpdate(),
+                   {number});
+    for (const Row& r : payables) {
+        if (!payableUntouched(r))
+            return payableTouchedText();
+    }
+    return {};
+}
+
+// The payable of an audited bill: sign +1 for a receipt, −1 for a return. Only when the
+// total is above 0 and the bill has none yet.
+void createPayable(AuditContext& c, int sign, const QString& orderNumber)
+{
+    const Decimal total = Decimal::fromVariant(c.header.value(QStringLiteral("金额合计")));
+    if (total <= Decimal())
+        return;
+    if (c.session.db.exists(QStringLiteral("select 处理单据 from 采购应付款表 where 处理单据=?"), {c.number}))
+        return;
+    const Decimal roundOff = Decimal::fromVariant(c.header.value(QStringLiteral("本次付款")));
+    const Decimal s = Decimal(sign);
+    const QString today = c.header.value(QStringLiteral("日期")).toString();
+    c.session.db.exec(
+        QStringLiteral("insert into 采购应付款表(订单号,处理单据,供应商,应付款编码,发生日期,付款日期,"
+                       "应付金额,去零头,已付金额,还欠进货款,录入日期,付清状态,发票号) "
+                       "values(?,?,?,?,?,?,?,?,?,?,?,?,?)"),
+        {orderNumber, c.number, c.header.value(QStringLiteral("公司名")).toString(),
+         MakeBillNumber(QStringLiteral("YF")), today, today, (total * s).toVariant(),
+         (roundOff * s).toVariant(), Decimal().toVariant(), ((total - roundOff) * s).toVariant(), today,
+         QStringLiteral("未付清"), c.header.value(QStringLiteral("发票号码")).toString()});
+}
+
+// The payable goes with the un-audit; only an untouched one (the refusal has checked it).
+void deletePayable(AuditContext& c)
+{
+    c.session.db.exec(QStringLiteral("delete from 采购应付款表 where 处理单据=? and 已付金额=0 and "
+                                     "付清状态='未付清' and 还欠进货款=应付金额-去零头"),
+                      {c.number});
+    if (c.session.db.exists(QStringLiteral("select 1 from 采购应付款表 where 处理单据=?"), {c.number}))
+        throw DbError(payableTouchedText());
+}
+
+QString auditDoneText(const HeaderValues& header)
+{
+    return Decimal::fromVariant(header.value(QStringLiteral("金额合计"))) > Decimal()
+               ? QStringLiteral("应付款已生成!审核成功.")
+               : QStringLiteral("金额为零,无付收款生成!审核成功.");
+}
+
+bool supplierGiven(Session& s, const HeaderValues& header, BillLineModel&)
+{
+    if (header.value(QStringLiteral("公司名")).toString().trimmed().isEmpty() ||
+        header.value(QStringLiteral("供应商")).toString().trimmed().isEmpty()) {
+        s.prompter.warn(QStringLiteral("请正确输入供应商名称!"));
+        return false;
+    }
+    return true;
+}
+
+// What the receipt and the return share: the purchase header, the line layout's first eight
+// columns, the price source and the hooks of the payable.
+BillKind purchaseBase()
+{
+    BillKind k;
+    k.headerInsertColumns = split("单号,发票号,货位,备注,供应商,公司名,摘要,账户,本次付款,发票号码,附加说明,"
+                                  "数量合计,金额合计,审核标志,日期,时间,操作员");
+    // 本次付款 is the hidden 去零头 field; the quantity total is never accumulated here.
+    k.headerDefaults = {{QStringLiteral("本次付款"), QStringLiteral("0")},
+                        {QStringLiteral("数量合计"), QStringLiteral("0")}};
+    k.navigationColumns = split("单号,发票号,货位,备注,供应商,公司名,摘要,本次付款,账户,发票号码,附加说明,"
+                                "数量合计,金额合计,审核标志,日期,时间,操作员");
+    k.priceSource = PriceSource::CostPrice;
+    k.defaultDiscount = QStringLiteral("1.00");
+    k.checkBeforeSave = supplierGiven;
+    k.unauditQuestion = QStringLiteral("真的要反审单据吗？(如果存在相应的应付款也会被同时删除)");
+    k.logUnauditBeforeQuestion = false;
+    k.warnMissingWarehouse = false; // "仓库不存在,系统不警告" is hidden and ticked
+    k.unauditRefusal = unauditRefusal;
+    k.auditDoneText = auditDoneText;
+    k.reloadByNumberAfterSave = true;
+    k.partnerCodeColumn = QStringLiteral("供应商");
+    k.partnerNameColumn = QStringLiteral("公司名");
+    k.partnerCodeTitle = QStringLiteral("供商编码");
+    k.partnerNameTitle = QStringLiteral("供商名称");
+    k.sortChoices = split("单号,备注,供应商,公司名,金额合计,审核标志,日期,时间,操作员");
+    k.defaultSort = QStringLiteral("日期");
+    k.hasStatementPrint = true;
+    k.statementColumns = split("单号,备注,公司名,数量合计,金额合计");
+    k.queryHeaderColumns = split("单号,发票号,备注,货位,供应商,公司名,数量合计,金额合计,审核标志,日期,时间,"
+                                 "操作员,账户,本次付款,预发生款,发票号码,附加说明,摘要");
+    return k;
+}
+
+// The stored values of a purchase line; `warehouseColumn` is 入库仓库 or 退货仓库.
+HeaderValues purchaseLine(const SaveLineContext& c, const QString& warehouseColumn)
+{
+    const QString unit = c.cell(LineRole::Unit);
+    const Decimal quantity = c.number(LineRole::Quantity);
+    const Decimal price = c.number(LineRole::Price);
+    return HeaderValues{
+        {QStringLiteral("编码"), c.cell(LineRole::Code).trimmed()},
+        {QStringLiteral("条码"), QStringLiteral(" ")},
+        {QStringLiteral("品名"), c.cell(LineRole::Name)},
+        {QStringLiteral("单位"), QString()},
+        {QStringLiteral("进价"), pricePerSmallestUnit(price, c.goods.factor(unit)).toVariant()},
+        {warehouseColumn, c.cell(LineRole::Warehouse)},
+        {QStringLiteral("数量"), BaseQuantity(c.goods, unit, quantity).toVariant()},
+        {QStringLiteral("金额"), c.number(LineRole::Amount).toVariant()},
+        {QStringLiteral("新进"), QStringLiteral("0")},
+        {QStringLiteral("大单位"), unit},
+        {QStringLiteral("件数量"), quantity.toVariant()},
+        {QStringLiteral("进率"), c.number(LineRole::Discount).toVariant()},
+        {QStringLiteral("件进价"), price.toVariant()},
+        {QStringLiteral("原进价"), QStringLiteral("0")},
+    };
+}
+
+QString orderNumberOf(const HeaderValues& header)
+{
+    return header.value(QStringLiteral("发票号")).toString().trimmed();
+}
+
+BillKind makeGoodsReceipt()
+{
+    BillKind k = purchaseBase();
+    k.key = QStringLiteral("J");
+    k.noun = QStringLiteral("进货");
+    k.windowClass = QStringLiteral("Tfrm_input_modi");
+    k.caption = QStringLiteral("商品进货管理");
+    k.queryWindowClass = QStringLiteral("Tfrm_locate_modi_input");
+    k.queryCaption = QStringLiteral("进货单据查询");
+    k.queryButtonHint = QStringLiteral("进货单查询");
+    k.headerTable = QStringLiteral("进货主");
+    k.lineTable = QStringLiteral("进货子");
+    k.prefix = QStringLiteral("J");
+    k.openRight = QStringLiteral("采购进货开票");
+
+    k.layout.columns = {
+        {LineRole::Code, QStringLiteral("速记码")},
+        {LineRole::Unit, QStringLiteral("单位")},
+        {LineRole::Quantity, QStringLiteral("件数")},
+        {LineRole::Warehouse, QStringLiteral("存放仓库")},
+        {LineRole::Discount, QStringLiteral("折扣")},
+        {LineRole::Price, QStringLiteral("进价")},
+        {LineRole::Amount, QStringLiteral("实进金额")},
+        {LineRole::Name, QStringLiteral("品名规格")},
+        {LineRole::Remark, QStringLiteral("备注")},
+        {LineRole::ProductionDate, QStringLiteral("生产日期")},
+    };
+    k.defaultWarehouseKey = QStringLiteral("采购入库");
+    k.fillProductionDate = false; // typed by the user, never taken from the goods
+    k.lineInsertColumns =
+        split("序号,单号,编码,条码,品名,单位,进价,入库仓库,数量,金额,新进,大单位,件数量,进率,"
+              "件进价,原进价,保质期,生产日期");
+    k.loadColumns = split("编码,大单位,件数量,入库仓库,进率,件进价,金额,品名,保质期,生产日期");
+    k.lineValues = [](const SaveLineContext& c) {
+        HeaderValues v = purchaseLine(c, QStringLiteral("入库仓库"));
+        // The goods' purchase price as it was before this save changed it.
+        v.insert(QStringLiteral("原进价"), c.goods.cost.toVariant());
+        v.insert(QStringLiteral("保质期"), c.cell(LineRole::Remark));
+        v.insert(QStringLiteral("生产日期"), c.cell(LineRole::ProductionDate));
+        return v;
+    };
+    // The goods take the price just paid, and the production date the line names. A line
+    // without a date leaves the date on file alone.
+    k.afterSave = [](Session& s, const HeaderValues&, BillLineModel& lines) {
+        for (const int row : lines.validRows()) {
+            const QString code = lines.cell(row, LineRole::Code).trimmed();
+            const std::optional<GoodsUnits> goods = GoodsUnits::read(s.db, code);
+            if (!goods)
+                continue;
+            const Decimal price = Decimal::fromText(lines.cell(row, LineRole::Price).trimmed());
+            if (price > Decimal()) {
+                const Decimal perUnit =
+                    pricePerSmallestUnit(price, goods->factor(lines.cell(row, LineRole::Unit)));
+                s.db.exec(QStringLiteral("update 商品 set 进价=? where 编码=?"), {perUnit.toVariant(), code});
+            }
+            const QString date = lines.cell(row, LineRole::ProductionDate).trimmed();
+            if (!date.isEmpty())
+                s.db.exec(QStringLiteral("update 商品 set 生产日期=? where 编码=?"), {date, code});
+        }
+    };
+
+    k.stock = StockRule{+1, StockValue::LineAmount, QStringLiteral("存放仓库")};
+    k.stockColumns.warehouse = QStringLiteral("入库仓库");
+    k.auditQuestion = QStringLiteral("单据审核后将不能修改数据,您确实要审核单据吗？");
+    k.afterAudit = [](AuditContext& c) {
+        const QString order = orderNumberOf(c.header);
+        if (!order.isEmpty())
+            c.session.db.exec(
+                QStringLiteral("update 采购订单主 set 审核标志=1,完成标志=?,日期=? where 单号=?"),
+                {QStringLiteral("已完成"), c.header.value(QStringLiteral("日期")).toString(), order});
+        createPayable(c, +1, order);
+    };
+    k.beforeUnaudit = [](AuditContext& c) {
+        deletePayable(c);
+        const QString order = orderNumberOf(c.header);
+        if (!order.isEmpty())
+            c.session.db.exec(QStringLiteral("update 采购订单主 set 审核标志=0,完成标志=? where 单号=?"),
+                              {QStringLiteral("未完成"), order});
+    };
+    k.closeQuestion = QStringLiteral("您现正在录入商品进货单,要退出吗？");
+
+    k.printTemplate = QStringLiteral("zcfrf/printreport_input_modi_new_1.frf");
+    k.printTitle = QStringLiteral("商品进货信息报表");
+    k.printSql = QStringLiteral(
+        "select DISTINCT 供应商.公司名,电话一,进货主.单号,品名,大单位,件数量,进货子.件进价,进货子.金额,"
+        "进货主.金额合计,操作员,序号,进率 from 进货主,供应商,进货子 where 进货主.单号=进货子.单号 and "
+        "进货主.供应商=供应商.编码 and 进货主.单号=? order by 序号");
+    k.queryLineColumns =
+        split("序号,单号,编码,条码,品名,单位,进价,入库仓库,数量,金额,新进,大单位,件数量,进率,"
+              "件进价,原进价,颜色");
+    return k;
+}
+
+BillKind makePurchaseReturn()
+{
+    BillKind k = purchaseBase();
+    k.key = QStringLiteral("CH");
+    k.noun = QStringLiteral("采购退货");
+    k.windowClass = QStringLiteral("Tfrm_return_modi");
+    k.caption = QStringLiteral("采购退货管理");
+    k.queryWindowClass = QStringLiteral("Tfrm_locate_retrn_modi");
+    k.queryCaption = QStringLiteral("采购退货单查询");
+    k.queryButtonHint = QStringLiteral("采购退货单查询");
+    k.headerTable = QStringLiteral("退货主");
+    k.lineTable = QStringLiteral("退货子");
+    k.prefix = QStringLiteral("CH");
+    k.openRight = QStringLiteral("采购退货开票");
+
+    k.layout.columns = {
+        {LineRole::Code, QStringLiteral("速记码")},     {LineRole::Unit, QStringLiteral("单位")},
+        {LineRole::Quantity, QStringLiteral("件数")},   {LineRole::Warehouse, QStringLiteral("存放仓库")},
+        {LineRole::Discount, QStringLiteral("折扣")},   {LineRole::Price, QStringLiteral("进价")},
+        {LineRole::Amount, QStringLiteral("实退金额")}, {LineRole::Name, QStringLiteral("品名规格")},
+    };
+    k.defaultWarehouseKey = QStringLiteral("采购退货");
+    k.lineInsertColumns =
+        split("序号,单号,编码,条码,品名,单位,进价,退货仓库,数量,金额,新进,大单位,件数量,进率,件进价,原进价");
+    k.loadColumns = split("编码,大单位,件数量,退货仓库,进率,件进价,金额,品名");
+    k.lineValues = [](const SaveLineContext& c) { return purchaseLine(c, QStringLiteral("退货仓库")); };
+
+    k.stock = StockRule{-1, StockValue::LineAmount, QStringLiteral("存放仓库")};
+    k.stockColumns.warehouse = QStringLiteral("退货仓库");
+    k.auditQuestion = QStringLiteral("审核单据后不能再修改数据,您确实要审核单据吗？");
+    // A return refers to no order: its payable carries none.
+    k.afterAudit = [](AuditContext& c) { createPayable(c, -1, QString()); };
+    k.beforeUnaudit = deletePayable;
+    k.closeQuestion = QStringLiteral("您现正在录入采购退货单,要退出吗？");
+
+    k.printTemplate = QStringLiteral("zcfrf/printreport_return_modi_new_1.frf");
+    k.printTitle = QStringLiteral("采购退货信息报表");
+    k.printSql = QStringLiteral(
+        "select DISTINCT 供应商.公司名,电话一,退货主.单号,品名,大单位,件数量,退货子.件进价,退货子.金额,"
+        "退货主.金额合计,操作员,序号 from 退货主,供应商,退货子 where 退货主.单号=退货子.单号 and "
+        "退货主.供应商=供应商.编码 and 退货主.单号=? order by 序号");
+    k.queryLineColumns =
+        split("序号,单号,编码,条码,品名,单位,进价,退货仓库,数量,金额,新进,大单位,件数量,进率,件进价,原进价");
+    return k;
+}
+
+} // namespace
+
+QString paymentExistsText()
+{
+    return QStringLiteral("对不起,此单据已经有对应的付款业务发生,不能反审单据,如果你一定要反审,\r "
+                          "请您先将此单据对应的付款单据删除后再反审!");
+}
+
+QString payableTouchedText()
+{
+    return QStringLiteral("对不起,此单据的应付款已经有付款或结账发生,不能反审单据!");
+}
+
+const BillKind& goodsReceiptKind()
+{
+    static const BillKind kind = makeGoodsReceipt();
+    return kind;
+}
+
+const BillKind& purchaseReturnKind()
+{
+    static const BillKind kind = makePurchaseReturn();
+    return kind;
+}
+
+} // namespace mzt
