@@ -3,9 +3,11 @@
 #include "billengine.h"
 #include "decimal.h"
 #include "purchasebills.h"
+#include "report.h"
 #include "stocktables.h"
 
-#include <QSignalSpy>
+#include <QDir>
+#include <QFile>
 
 #include <functional>
 #include <utility>
@@ -560,14 +562,32 @@ private slots:
         QFETCH(bool, receipt);
         Fixture f;
         const BillKind& kind = receipt ? goodsReceiptKind() : purchaseReturnKind();
+        QDir(f.tdb.folder()).mkpath(QStringLiteral("zcfrf"));
+        const QString file = kind.printTemplate.section(QLatin1Char('/'), -1);
+        const QString source = QFINDTESTDATA(QStringLiteral("../../templates/zcfrf/") + file);
+        QVERIFY(!source.isEmpty());
+        QVERIFY(QFile::copy(source, f.tdb.folder() + QStringLiteral("/zcfrf/") + file));
+        f.db().exec(QStringLiteral("insert into 报表参数(公司名) values('铭泽商贸')"));
+
         BillEngine e(f.session(), kind);
         e.open();
         const QString n = saveBill(e, {twoCases});
         const Rows rows = f.db().query(kind.printSql, {n});
         QCOMPARE(rows.size(), 1);
         QCOMPARE(rows.first().value("公司名").toString(), supplierName);
-        QCOMPARE(rows.first().value("电话一").toString(), QStringLiteral("0571-1234"));
         QCOMPARE(Decimal::fromVariant(rows.first().value("金额合计")), Decimal(48));
+
+        Report report;
+        QVERIFY(e.PreparePrint(report));
+        QCOMPARE(report.title(), kind.printTitle);
+        QCOMPARE(report.dataSet().rowCount(), 1);
+        const QList<ReportPage> pages = report.layout();
+        QCOMPARE(pages.size(), 1);
+        const QString text = pages.first().texts().join(QLatin1Char('|'));
+        for (const QString& want :
+             {QStringLiteral("铭泽商贸"), n, supplierName, QStringLiteral("0571-1234"),
+              QStringLiteral("可乐"), QStringLiteral("肆拾捌圆"), QStringLiteral("系统管理员")})
+            QVERIFY2(text.contains(want), qPrintable(want + QStringLiteral(" in ") + text));
     }
 };
 
