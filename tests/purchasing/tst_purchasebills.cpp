@@ -316,6 +316,69 @@ private slots:
         QCOMPARE(goodsValue(f.db(), QStringLiteral("G1"), QStringLiteral("进价")), Decimal::fromText(u"1.5"));
     }
 
+    void modifyKeepsTheNumberAndTheLineTexts()
+    {
+        Fixture f;
+        BillEngine e(f.session(), goodsReceiptKind());
+        e.open();
+        LineInput line = twoCases;
+        line.remark = QStringLiteral("保质12个月");
+        line.made = QStringLiteral("2026-01-10");
+        const QString n = saveBill(e, {line});
+        QVERIFY(!n.isEmpty());
+        // The goods' price changes meanwhile; the stored line keeps what it was saved with.
+        f.db().exec(QStringLiteral("update 商品 set 进价=3 where 编码='G1'"));
+
+        QVERIFY(e.ModifyBill(QDateTime(QDate(2026, 3, 3), QTime(9, 30, 0))));
+        const LineLayout& l = e.kind().layout;
+        QCOMPARE(e.lines().cell(0, l.columnOf(LineRole::Remark)), QStringLiteral("保质12个月"));
+        QCOMPARE(e.lines().cell(0, l.columnOf(LineRole::ProductionDate)), QStringLiteral("2026-01-10"));
+        QCOMPARE(e.lines().cell(0, l.columnOf(LineRole::Warehouse)), QStringLiteral("一号仓"));
+        e.lines().setCell(0, l.columnOf(LineRole::Quantity), QStringLiteral("3"));
+        QVERIFY(e.SaveBill());
+        QCOMPARE(e.number(), n);
+        QCOMPARE(count(f.db(), QStringLiteral("select count(*) from 进货主")), 1);
+        const Rows rows = f.db().query(
+            QStringLiteral("select 数量,金额,原进价,保质期,生产日期 from 进货子 where 单号=?"), {n});
+        QCOMPARE(rows.size(), 1);
+        QCOMPARE(Decimal::fromVariant(rows.first().value("数量")), Decimal(36));
+        QCOMPARE(Decimal::fromVariant(rows.first().value("金额")), Decimal(72));
+        QCOMPARE(Decimal::fromVariant(rows.first().value("原进价")), Decimal(3));
+        QCOMPARE(rows.first().value("保质期").toString(), QStringLiteral("保质12个月"));
+        QCOMPARE(rows.first().value("生产日期").toString(), QStringLiteral("2026-01-10"));
+        QCOMPARE(f.db().scalar(QStringLiteral("select 日期 from 进货主 where 单号=?"), {n})->toString(),
+                 QStringLiteral("2026-03-03"));
+        QCOMPARE(goodsValue(f.db(), QStringLiteral("G1"), QStringLiteral("进价")), Decimal(2));
+    }
+
+    void pickedGoodsTakeThePurchasePrice_data()
+    {
+        QTest::addColumn<bool>("receipt");
+        QTest::newRow("receipt") << true;
+        QTest::newRow("return") << false;
+    }
+    void pickedGoodsTakeThePurchasePrice()
+    {
+        QFETCH(bool, receipt);
+        Fixture f;
+        const BillKind& kind = receipt ? goodsReceiptKind() : purchaseReturnKind();
+        BillEngine e(f.session(), kind);
+        e.open();
+        e.NewBill(noon);
+        const LineLayout& l = kind.layout;
+        QCOMPARE(l.titleAt(l.columnOf(LineRole::Amount)),
+                 receipt ? QStringLiteral("实进金额") : QStringLiteral("实退金额"));
+        QCOMPARE(l.count(), receipt ? 10 : 8);
+        e.lines().setCell(0, l.columnOf(LineRole::Discount), QStringLiteral("0"));
+        QVERIFY(e.lines().FillLine(0, QStringLiteral("G2"), true));
+        QCOMPARE(e.lines().cell(0, l.columnOf(LineRole::Price)), QStringLiteral("0.80"));
+        QCOMPARE(e.lines().cell(0, l.columnOf(LineRole::Discount)), QStringLiteral("1.00"));
+        QCOMPARE(e.lines().cell(0, l.columnOf(LineRole::Unit)), QStringLiteral("包"));
+        // The production date is typed, never taken from the goods.
+        if (receipt)
+            QCOMPARE(e.lines().cell(0, l.columnOf(LineRole::ProductionDate)), QString());
+    }
+
     void saveNeedsTheSupplier_data()
     {
         QTest::addColumn<bool>("receipt");
