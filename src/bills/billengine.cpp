@@ -128,7 +128,9 @@ BillEngine::BillEngine(Session& session, const BillKind& kind, QObject* parent)
     config.layout = kind.layout;
     config.priceSource = kind.priceSource;
     config.pricePicture = kind.usePricePicture ? session.settings.pricePicture() : QStringLiteral("0.00");
-    config.defaultDiscount = kind.defaultDiscount;
+    config.defaultDiscount = kind.defaultDiscountKey.isEmpty()
+                                 ? kind.defaultDiscount
+                                 : session.settings.value(kind.defaultDiscountKey, kind.defaultDiscount);
     config.defaultWarehouse = defaultWarehouse();
     config.unitHintPrefix = kind.unitHintPrefix;
     config.stockCheck = kind.stockCheck;

@@ -94,6 +94,7 @@ struct BillKind
     PriceSource priceSource = PriceSource::CostPrice;
     bool usePricePicture = true;          // "小数点位数"; else "0.00"
     QString defaultDiscount = QStringLiteral("1.00");
+    QString defaultDiscountKey;           // bdchange.ini key overriding defaultDiscount ("销售出货默认折扣")
     QString defaultWarehouseKey;          // bdchange.ini key ("其它入库"); empty: LoginContext's
     bool stockCheck = false;
     bool fillProductionDate = false;

@@ -1,0 +1,355 @@
+#include "salesbills.h"
+
+#include "numbers.h"
+#include "prompter.h"
+#include "session.h"
+
+namespace mzt {
+
+namespace {
+
+QStringList split(const char* commaList)
+{
+    return QString::fromUtf8(commaList).split(QLatin1Char(','));
+}
+
+QString text(const HeaderValues& header, const char* column)
+{
+    return header.value(QString::fromUtf8(column)).toString().trimmed();
+}
+
+Decimal number(const HeaderValues& header, const char* column)
+{
+    return Decimal::fromVariant(header.value(QString::fromUtf8(column)));
+}
+
+const QString receiptExistsText =
+    QStringLiteral("对不起,此单据已经有对应的收款业务发生,不能反审单据,如果你一定要反审,\r"
+                   "请您先将此单据对应的收款单据删除后再反审!");
+
+const QStringList customerHeaderColumns = split("单号,发票号,货位,客户编码,客户名称,数量合计,金额合计,"
+                                                "审核标志,日期,时间,操作员,业务员,帐户,本次收款,摘要,"
+                                                "备注,预发生款,发票号码");
+const QStringList salesLineColumns = split(
+    "序号,单号,编码,品名,单位,售价,数量,金额,大单位,件数量,进率,件售价,原售价,出货仓库,备注,成本价,客户编码");
+const QStringList sortChoices = split("单号,客户编码,客户名称,金额合计,审核标志,日期,时间,操作员,业务员");
+
+// One stored sales line. remarkRole is the grid column stored in 备注.
+HeaderValues salesLine(const SaveLineContext& c, LineRole remarkRole)
+{
+    const QString unit = c.cell(LineRole::Unit);
+    const Decimal quantity = c.number(LineRole::Quantity);
+    return HeaderValues{
+        {QStringLiteral("编码"), c.cell(LineRole::Code).trimmed()},
+        {QStringLiteral("品名"), c.cell(LineRole::Name)},
+        // Sales keep "件" as "个" in 单位; 大单位 has the unit as entered.
+        {QStringLiteral("单位"), unit == QStringLiteral("件") ? QStringLiteral("个") : unit},
+        {QStringLiteral("售价"), QStringLiteral("0")},
+        {QStringLiteral("数量"), BaseQuantity(c.goods, unit, quantity).toVariant()},
+        {QStringLiteral("金额"), c.number(LineRole::Amount).toVariant()},
+        {QStringLiteral("大单位"), unit},
+        {QStringLiteral("件数量"), quantity.toVariant()},
+        {QStringLiteral("进率"), c.number(LineRole::Discount).toVariant()},
+        {QStringLiteral("件售价"), c.number(LineRole::Price).toVariant()},
+        {QStringLiteral("原售价"), QStringLiteral("0")},
+        {QStringLiteral("出货仓库"), c.cell(LineRole::Warehouse)},
+        {QStringLiteral("备注"), c.cell(remarkRole)},
+        {QStringLiteral("成本价"), c.goods.cost.toVariant()},
+        {QStringLiteral("客户编码"), c.header.value(QStringLiteral("客户编码")).toString().trimmed()},
+    };
+}
+
+bool customerGiven(Session& s, const HeaderValues& header)
+{
+    if (text(header, "客户名称").isEmpty() && text(header, "客户编码").isEmpty()) {
+        s.prompter.warn(QStringLiteral("请正确输入客户名称!"));
+        return false;
+    }
+    return true;
+}
+
+bool hasReceivable(Database& db, const QString& number)
+{
+    return db.exists(QStringLiteral("select 1 from 销售应收款表 where 处理单据=?"), {number});
+}
+
+// The receivable of an audited bill; sign -1 makes the credit of a return. Dates are the audit
+// date the header has just been given.
+void insertReceivable(AuditContext& c, int sign)
+{
+    const Decimal total = number(c.header, "金额合计");
+    if (total <= Decimal() || hasReceivable(c.session.db, c.number))
+        return;
+    const Decimal rounding = number(c.header, "本次收款");
+    const Decimal s = sign < 0 ? -Decimal(1) : Decimal(1);
+    const QString today = text(c.header, "日期");
+    c.session.db.exec(
+        QStringLiteral(
+            "insert into 销售应收款表(订单号,处理单据,客户名称,应收款编码,发生日期,收款日期,应收款,"
+            "去零头,已收款,欠款,录入日期,付清状态,发票号) values(?,?,?,?,?,?,?,?,?,?,?,?,?)"),
+        {text(c.header, "发票号"), c.number, text(c.header, "客户名称"), MakeBillNumber(QStringLiteral("YS")),
+         today, today, (s * total).toVariant(), (s * rounding).toVariant(), Decimal().toVariant(),
+         (s * (total - rounding)).toVariant(), today, QStringLiteral("未付清"), text(c.header, "发票号码")});
+}
+
+// Un-audit takes the receivable away with the bill, so it must be as the audit made it: no
+// receipt names the bill and nothing was settled or changed on it. Inside the un-audit's
+// transaction the receivable rows are locked until the commit.
+QString receivableRefusal(Session& s, const QString& number)
+{
+    if (s.db.exists(QStringLiteral("select 1 from 销售收款表 where 处理单号=?"), {number}))
+        return receiptExistsText;
+    const Rows rows = s.db.query(QStringLiteral("select 应收款,去零头,已收款,欠款,付清状态 from 销售应收款表 "
+                                                "where 处理单据=?") +
+                                     s.db.dialect().forUpdate(),
+                                 {number});
+    for (const Row& r : rows) {
+        const Decimal due = Decimal::fromVariant(r.value(0));
+        const Decimal rounding = Decimal::fromVariant(r.value(1));
+        const Decimal paid = Decimal::fromVariant(r.value(2));
+        const Decimal owed = Decimal::fromVariant(r.value(3));
+        if (!paid.isZero() || owed != due - rounding ||
+            r.value(4).toString().trimmed() != QStringLiteral("未付清"))
+            return receivableTouchedText();
+    }
+    return {};
+}
+
+void deleteReceivable(AuditContext& c)
+{
+    c.session.db.exec(QStringLiteral("delete from 销售应收款表 where 处理单据=?"), {c.number});
+}
+
+QString doneText(const HeaderValues& header)
+{
+    return number(header, "金额合计") > Decimal() ? QStringLiteral("应收款已生成!审核成功.")
+                                                  : QStringLiteral("金额为零,无应收款生成!审核成功.");
+}
+
+// What both kinds share: the customer header, the sales lines, the receivable and its checks.
+BillKind customerBill()
+{
+    BillKind k;
+    k.headerInsertColumns = customerHeaderColumns;
+    k.headerDefaults = {{QStringLiteral("数量合计"), QStringLiteral("0")},
+                        {QStringLiteral("本次收款"), QStringLiteral("0")},
+                        {QStringLiteral("预发生款"), QStringLiteral("0")}};
+    k.navigationColumns =
+        split("单号,客户名称,客户编码,操作员,业务员,审核标志,日期,时间,帐户,本次收款,发票号码,摘要,"
+              "发票号,货位,备注");
+    k.priceSource = PriceSource::SalesPriceRule;
+    k.stockColumns.warehouse = QStringLiteral("出货仓库");
+    k.auditDone = QStringLiteral("应收款已生成!审核成功.");
+    k.auditDoneText = doneText;
+    k.unauditQuestion = QStringLiteral("真的要反审单据吗？(如果存在相应的应收款也会被同时删除)");
+    k.logUnauditBeforeQuestion = false;
+    k.warnMissingWarehouse = false;
+    k.unauditRefusal = [](Session& s, const QString& n, const HeaderValues&) {
+        return receivableRefusal(s, n);
+    };
+
+    k.queryHeaderColumns =
+        split("单号,发票号,货位,客户编码,客户名称,数量合计,金额合计,审核标志,日期,时间,操作员,业务员,"
+              "帐户,本次收款,摘要,备注,结算标志,预发生款,发票号码,附加说明");
+    k.queryLineColumns =
+        split("序号,单号,编码,品名,单位,售价,数量,金额,大单位,件数量,进率,件售价,原售价,出货仓库,备注,"
+              "成本价,客户编码,颜色");
+    k.partnerCodeColumn = QStringLiteral("客户编码");
+    k.partnerNameColumn = QStringLiteral("客户名称");
+    k.partnerCodeTitle = QStringLiteral("客户编码");
+    k.partnerNameTitle = QStringLiteral("客户名称");
+    k.sortChoices = sortChoices;
+    k.defaultSort = QStringLiteral("客户名称");
+    k.hasStatementPrint = true;
+    k.statementColumns = split("单号,发票号,客户名称,数量合计,金额合计");
+    return k;
+}
+
+BillKind makeSalesOutbound()
+{
+    BillKind k = customerBill();
+    k.key = QStringLiteral("X");
+    k.noun = QStringLiteral("销售");
+    k.windowClass = QStringLiteral("Tfrm_sell");
+    k.caption = QStringLiteral("商品销售出库");
+    k.queryWindowClass = QStringLiteral("Tfrm_locate_sell");
+    k.queryCaption = QStringLiteral("销售单据查询");
+    k.queryButtonHint = QStringLiteral("销售单查询");
+    k.headerTable = QStringLiteral("销售主");
+    k.lineTable = QStringLiteral("销售子");
+    k.prefix = QStringLiteral("X");
+    k.openRight = QStringLiteral("出货单开票");
+    k.auditRightTitle = QStringLiteral("提示");
+
+    k.headerInsertColumns << QStringLiteral("结算标志");
+    k.layout.columns = {
+        {LineRole::Code, QStringLiteral("速记码")},
+        {LineRole::Unit, QStringLiteral("单位")},
+        {LineRole::Quantity, QStringLiteral("数量")},
+        {LineRole::Warehouse, QStringLiteral("出货仓库")},
+        {LineRole::Discount, QStringLiteral("折扣")},
+        {LineRole::Price, QStringLiteral("售价")},
+        {LineRole::Amount, QStringLiteral("实收金额")},
+        {LineRole::Name, QStringLiteral("品名规格")},
+        {LineRole::ProductionDate, QStringLiteral("生产日期")},
+        {LineRole::Remark, QStringLiteral("备注")},
+    };
+    k.defaultDiscount = QStringLiteral("1");
+    k.defaultDiscountKey = QStringLiteral("销售出货默认折扣");
+    k.defaultWarehouseKey = QStringLiteral("销售出货");
+    // "允许零库存销售" starts ticked: no check until the window switches it on
+    // (BillLineModel::setStockCheck); at save every line is then checked.
+    k.stockCheck = false;
+    k.fillProductionDate = true;
+    k.lineInsertColumns = salesLineColumns;
+    k.lineInsertColumns << QStringLiteral("有效期");
+    k.loadColumns = split("编码,大单位,件数量,出货仓库,进率,件售价,金额,品名,备注,有效期");
+    // Other reports read the production date from 备注 and the remark from 有效期.
+    k.lineValues = [](const SaveLineContext& c) {
+        HeaderValues v = salesLine(c, LineRole::ProductionDate);
+        v.insert(QStringLiteral("有效期"), c.cell(LineRole::Remark));
+        return v;
+    };
+    k.checkBeforeSave = [](Session& s, const HeaderValues& header, BillLineModel& lines) {
+        if (!customerGiven(s, header))
+            return false;
+        lines.Recalculate();
+        return !lines.config().stockCheck || lines.CheckAllStock();
+    };
+    k.prepareHeader = [](Session&, HeaderValues& header) {
+        header.insert(QStringLiteral("结算标志"), number(header, "本次收款") == number(header, "金额合计")
+                                                      ? QStringLiteral("已付清")
+                                                      : QStringLiteral("未付清"));
+    };
+    // The customer's last price per smallest unit, for each line sold at a price.
+    k.afterSave = [](Session& s, const HeaderValues& header, BillLineModel& lines) {
+        const QString customerCode = text(header, "客户编码");
+        const QString customerName = text(header, "客户名称");
+        for (const int row : lines.validRows()) {
+            const QString code = lines.cell(row, LineRole::Code).trimmed();
+            const Decimal price = Decimal::fromText(lines.cell(row, LineRole::Price).trimmed());
+            if (price <= Decimal() || code == QStringLiteral("0"))
+                continue;
+            const std::optional<GoodsUnits> goods = GoodsUnits::read(s.db, code);
+            if (!goods)
+                continue;
+            const Decimal factor = goods->factor(lines.cell(row, LineRole::Unit));
+            const Decimal perUnit = factor.isZero() ? price : price / factor;
+            const int updated =
+                s.db.exec(QStringLiteral("update 客户售价 set 最近售价=? where 客户编码=? and 商品编码=?"),
+                          {perUnit.toVariant(), customerCode, code});
+            if (updated == 0 && !customerName.isEmpty())
+                s.db.exec(QStringLiteral("insert into 客户售价(商品编码,客户编码,最近售价) values(?,?,?)"),
+                          {code, customerCode, perUnit.toVariant()});
+        }
+    };
+
+    k.stock = StockRule{-1, StockValue::CostPrice, QStringLiteral("出货仓库")};
+    k.auditQuestion = QStringLiteral("单据审核后将不能修改数据,您确实要审核单据吗？？");
+    // The customer order named in 订单号 (kept in 发票号) is completed by the sale.
+    k.afterAudit = [](AuditContext& c) {
+        const QString order = text(c.header, "发票号");
+        if (!order.isEmpty())
+            c.session.db.exec(QStringLiteral("update 客户订单主 set 审核标志=1, 完成标志='已完成', 日期=? "
+                                             "where 单号=?"),
+                              {text(c.header, "日期"), order});
+        insertReceivable(c, +1);
+    };
+    k.beforeUnaudit = [](AuditContext& c) {
+        deleteReceivable(c);
+        const QString order = text(c.header, "发票号");
+        if (!order.isEmpty())
+            c.session.db.exec(
+                QStringLiteral("update 客户订单主 set 审核标志=0, 完成标志='未完成' where 单号=?"), {order});
+    };
+    k.closeQuestion = QStringLiteral("您现正在开销售单,要退出吗？");
+
+    k.printTemplate = QStringLiteral("zcfrf/printreport3_new.frf");
+    k.printTitle = QStringLiteral("商品销售信息报表");
+    k.printSql = QStringLiteral(
+        "select DISTINCT 客户.公司名,电话一,销售主.单号,销售子.品名,大单位,件数量,销售子.件售价,销售子.金额,"
+        "销售主.帐户,销售主.金额合计,操作员,销售子.备注,序号,进率,商品.保质期 as 保质期1,销售主.备注 as "
+        "主备注,"
+        "销售子.出货仓库,有效期,商品.公司名 as 生产单位,销售主.业务员 as 业务员 "
+        "from 销售主,客户,销售子,商品 where 销售主.单号=销售子.单号 and 销售主.客户编码=客户.编码 and "
+        "销售主.单号=? and 销售子.编码=商品.编码 order by 序号");
+    return k;
+}
+
+BillKind makeSalesReturn()
+{
+    BillKind k = customerBill();
+    k.key = QStringLiteral("XT");
+    k.noun = QStringLiteral("客户退货");
+    k.windowClass = QStringLiteral("Tfrm_xsthgl_modi");
+    k.caption = QStringLiteral("客户退货管理");
+    k.queryWindowClass = QStringLiteral("Tfrm_xsthgl_modi_loc");
+    k.queryCaption = QStringLiteral("退货单据查询");
+    k.queryButtonHint = QStringLiteral("销售单查询");
+    k.headerTable = QStringLiteral("销售退货主");
+    k.lineTable = QStringLiteral("销售退货子");
+    k.prefix = QStringLiteral("XT");
+    k.openRight = QStringLiteral("销售退货开票");
+
+    k.layout.columns = {
+        {LineRole::Code, QStringLiteral("速记码")},        {LineRole::Unit, QStringLiteral("单位")},
+        {LineRole::Quantity, QStringLiteral("数量")},      {LineRole::Warehouse, QStringLiteral("存放仓库")},
+        {LineRole::Discount, QStringLiteral("折扣")},      {LineRole::Price, QStringLiteral("售价")},
+        {LineRole::Amount, QStringLiteral("实退金额")},    {LineRole::Name, QStringLiteral("品名规格")},
+        {LineRole::Remark, QStringLiteral("备注/条形码")},
+    };
+    k.defaultDiscount = QStringLiteral("1.00");
+    k.defaultWarehouseKey = QStringLiteral("销售退货");
+    k.unitHintPrefix = QStringLiteral("输入显示:按1为 ");
+    k.lineInsertColumns = salesLineColumns;
+    k.loadColumns = split("编码,大单位,件数量,出货仓库,进率,件售价,金额,品名,备注");
+    // The grid's "存放仓库" is stored as 出货仓库.
+    k.lineValues = [](const SaveLineContext& c) { return salesLine(c, LineRole::Remark); };
+    k.checkBeforeSave = [](Session& s, const HeaderValues& header, BillLineModel& lines) {
+        if (!customerGiven(s, header))
+            return false;
+        lines.Recalculate();
+        return true;
+    };
+
+    k.stock = StockRule{+1, StockValue::CostPrice, QStringLiteral("出货仓库")};
+    k.auditQuestion.clear(); // returns are audited without a question
+    k.afterAudit = [](AuditContext& c) { insertReceivable(c, -1); };
+    k.beforeUnaudit = deleteReceivable;
+    k.closeQuestion = QStringLiteral("您现正在录入客户退货单,要退出吗？");
+
+    k.printTemplate = QStringLiteral("zcfrf/khthgl_report_modi_new_1.frf");
+    k.printTitle = QStringLiteral("客户退货信息报表");
+    k.printSql = QStringLiteral(
+        "select DISTINCT "
+        "公司名,电话一,销售退货主.单号,品名,大单位,件数量,件售价,金额,帐户,销售退货主.金额合计,"
+        "操作员,销售退货主.备注,序号,进率 from 销售退货主,客户,销售退货子 where "
+        "销售退货主.单号=销售退货子.单号 "
+        "and 销售退货主.客户编码=客户.编码 and 销售退货主.单号=? order by 序号");
+    k.queryPrintSql = QStringLiteral(
+        "select DISTINCT 公司名,电话一,销售退货主.单号,品名,大单位,件数量,件售价,金额,帐户,金额合计,操作员,"
+        "销售退货主.备注,序号 from 销售退货主,客户,销售退货子 where 销售退货主.单号=销售退货子.单号 and "
+        "销售退货主.客户编码=客户.编码 and 销售退货主.单号=? order by 序号");
+    return k;
+}
+
+} // namespace
+
+QString receivableTouchedText()
+{
+    return QStringLiteral("对不起,此单据的应收款已经有收款或调整,不能反审单据!");
+}
+
+const BillKind& salesOutboundKind()
+{
+    static const BillKind kind = makeSalesOutbound();
+    return kind;
+}
+
+const BillKind& salesReturnKind()
+{
+    static const BillKind kind = makeSalesReturn();
+    return kind;
+}
+
+} // namespace mzt

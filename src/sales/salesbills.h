@@ -1,0 +1,18 @@
+#pragma once
+
+// The sales outbound bill (销售出库, "X": goods leave for a customer, a receivable is made) and
+// the sales return (销售退货, "XT": goods come back, a credit is made) as kinds of the bill
+// engine.
+
+#include "billkind.h"
+
+namespace mzt {
+
+const BillKind& salesOutboundKind();
+const BillKind& salesReturnKind();
+
+// The text refusing to un-audit a bill whose receivable was settled in part or changed since
+// the audit made it.
+QString receivableTouchedText();
+
+} // namespace mzt

@@ -1,0 +1,565 @@
+#include "testdb.h"
+
+#include "billengine.h"
+#include "decimal.h"
+#include "salesbills.h"
+#include "stocktables.h"
+
+using namespace mzt;
+using test::ScriptedPrompter;
+
+namespace {
+
+const QDateTime noon(QDate(2026, 3, 2), QTime(12, 0, 0));
+const QDate auditDay(2026, 3, 5);
+const QString auditDayText = QStringLiteral("2026-03-05");
+
+struct Workstation
+{
+    ScriptedPrompter prompter;
+    LoginContext login;
+    std::unique_ptr<BdChangeSettings> settings;
+    std::unique_ptr<Session> session;
+
+    Workstation(Database& db, const QString& folder)
+    {
+        settings = std::make_unique<BdChangeSettings>(folder);
+        login.JobNo = QStringLiteral("888");
+        login.OperatorName = QStringLiteral("系统管理员");
+        login.loggedIn = true;
+        session = std::make_unique<Session>(Session{db, prompter, login, *settings, folder});
+    }
+};
+
+const QStringList stockTables{QStringLiteral("一号仓"), QStringLiteral("库存"), QStringLiteral("库存2")};
+
+// One warehouse, one customer and one goods item G1 "方便面": 1件*12袋*24包, the smallest unit
+// 包 (288 to a 件, 24 to a 袋), 进价 0.5 a 包; 1000 包 worth 500 in every stock table.
+struct Fixture
+{
+    test::TestDatabase tdb;
+    Workstation ws{tdb.db(), tdb.folder()};
+
+    Fixture()
+    {
+        Database& db = tdb.db();
+        StockTables::CreateWarehouseTable(db, QStringLiteral("一号仓"));
+        db.exec(QStringLiteral("insert into 货位(货位编码,货位名称) values('一号仓','一号仓')"));
+        db.exec(QStringLiteral("insert into 客户(编码,公司名,性质) values('C1','甲商店','批价')"));
+        db.exec(QStringLiteral(
+            "insert into 商品(编码,条码,品名,单位,大包装,小包装,柜组,换算数,进价,批价,售价,淘汰否) "
+            "values('G1','G1','方便面','包*24','件',288,'1件*12袋*24包','件袋包',0.5,0.8,0.9,'否')"));
+        StockTables::AddGoodsRows(db, QStringLiteral("G1"));
+        for (const QString& t : stockTables)
+            db.exec(QStringLiteral("update ") + quoteIdentifier(t) +
+                    QStringLiteral(" set 数量=1000, 金额=500"));
+    }
+
+    Database& db() { return tdb.db(); }
+    Session& session() { return *ws.session; }
+    ScriptedPrompter& prompter() { return ws.prompter; }
+};
+
+struct LineInput
+{
+    QString unit, quantity, price;
+    QString remark;
+};
+
+// A new bill for customer C1 with G1 lines in 一号仓, saved; its number, or empty.
+QString saveBill(BillEngine& e, const QList<LineInput>& lines, const HeaderValues& header = {},
+                 const QDateTime& now = noon)
+{
+    e.NewBill(now);
+    e.setHeaderValue(QStringLiteral("客户编码"), QStringLiteral("C1"));
+    e.setHeaderValue(QStringLiteral("客户名称"), QStringLiteral("甲商店"));
+    for (auto it = header.begin(); it != header.end(); ++it)
+        e.setHeaderValue(it.key(), it.value());
+    BillLineModel& m = e.lines();
+    const LineLayout& l = e.kind().layout;
+    for (int row = 0; row < lines.size(); ++row) {
+        while (m.lineCount() <= row)
+            m.NextLine(m.lineCount() - 1);
+        const LineInput& in = lines.at(row);
+        m.FillLine(row, QStringLiteral("G1"), true);
+        m.setCell(row, l.columnOf(LineRole::Unit), in.unit);
+        m.setCell(row, l.columnOf(LineRole::Quantity), in.quantity);
+        m.setCell(row, l.columnOf(LineRole::Warehouse), QStringLiteral("一号仓"));
+        m.setCell(row, l.columnOf(LineRole::Discount), QStringLiteral("1"));
+        m.setCell(row, l.columnOf(LineRole::Price), in.price);
+        m.setCell(row, l.columnOf(LineRole::Remark), in.remark);
+    }
+    return e.SaveBill() ? e.number() : QString();
+}
+
+QString stockPrint(Database& db)
+{
+    QStringList out;
+    for (const QString& t : stockTables) {
+        for (const Row& r : db.query(QStringLiteral("select 数量,金额 from ") + quoteIdentifier(t) +
+                                     QStringLiteral(" where 编码='G1'")))
+            out << t + QLatin1Char('=') + Decimal::fromVariant(r.value(0)).toString() + QLatin1Char('/') +
+                       Decimal::fromVariant(r.value(1)).toString();
+    }
+    return out.join(QLatin1Char(' '));
+}
+
+QString expectedStock(const QString& quantity, const QString& amount)
+{
+    QStringList out;
+    for (const QString& t : stockTables)
+        out << t + QLatin1Char('=') + quantity + QLatin1Char('/') + amount;
+    return out.join(QLatin1Char(' '));
+}
+
+qint64 count(Database& db, const QString& sql, const QVariantList& values = {})
+{
+    return db.scalar(sql, values).value_or(QVariant(0)).toLongLong();
+}
+
+int auditFlag(Database& db, const BillKind& k, const QString& number)
+{
+    return db
+        .scalar(QStringLiteral("select 审核标志 from ") + quoteIdentifier(k.headerTable) +
+                    QStringLiteral(" where 单号=?"),
+                {number})
+        .value_or(QVariant(-1))
+        .toInt();
+}
+
+// The receivable of a bill as "应收款/去零头/已收款/欠款/付清状态"; empty when there is none.
+QString receivable(Database& db, const QString& number)
+{
+    const Rows rows = db.query(
+        QStringLiteral("select 应收款,去零头,已收款,欠款,付清状态 from 销售应收款表 where 处理单据=?"),
+        {number});
+    if (rows.isEmpty())
+        return {};
+    const Row& r = rows.first();
+    return QStringList{Decimal::fromVariant(r.value(0)).toString(),
+                       Decimal::fromVariant(r.value(1)).toString(),
+                       Decimal::fromVariant(r.value(2)).toString(),
+                       Decimal::fromVariant(r.value(3)).toString(), r.value(4).toString()}
+        .join(QLatin1Char('/'));
+}
+
+Decimal lastPrice(Database& db)
+{
+    return Decimal::fromVariant(
+        db.scalar(QStringLiteral("select 最近售价 from 客户售价 where 客户编码='C1' and 商品编码='G1'"))
+            .value_or(QVariant()));
+}
+
+const LineInput twoCases{QStringLiteral("件"), QStringLiteral("2"), QStringLiteral("100"),
+                         QStringLiteral("快销")};
+
+} // namespace
+
+class TestSalesBills final : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void saleStoresWhatTheLineMeans()
+    {
+        Fixture f;
+        BillEngine e(f.session(), salesOutboundKind());
+        e.open();
+        BillLineModel& m = e.lines();
+        f.db().exec(QStringLiteral("update 商品 set 生产日期='2026-01-10' where 编码='G1'"));
+        const QString n = saveBill(e, {twoCases}, {{QStringLiteral("本次收款"), QStringLiteral("5")}});
+        QCOMPARE(n, QStringLiteral("X20260302120000"));
+        const Rows lines = f.db().query(QStringLiteral("select * from 销售子 where 单号=?"), {n});
+        QCOMPARE(lines.size(), 1);
+        const Row& l = lines.first();
+        QCOMPARE(l.value("单位").toString(), QStringLiteral("个"));
+        QCOMPARE(l.value("大单位").toString(), QStringLiteral("件"));
+        QCOMPARE(Decimal::fromVariant(l.value("数量")), Decimal(576));
+        QCOMPARE(Decimal::fromVariant(l.value("件数量")), Decimal(2));
+        QCOMPARE(Decimal::fromVariant(l.value("件售价")), Decimal(100));
+        QCOMPARE(Decimal::fromVariant(l.value("售价")), Decimal(0));
+        QCOMPARE(Decimal::fromVariant(l.value("金额")), Decimal(200));
+        QCOMPARE(Decimal::fromVariant(l.value("成本价")), Decimal::fromText(u"0.5"));
+        QCOMPARE(l.value("出货仓库").toString(), QStringLiteral("一号仓"));
+        // The production date is kept in 备注 and the remark in 有效期.
+        QCOMPARE(l.value("备注").toString(), QStringLiteral("2026-01-10"));
+        QCOMPARE(l.value("有效期").toString(), QStringLiteral("快销"));
+        QCOMPARE(l.value("客户编码").toString(), QStringLiteral("C1"));
+        const Rows header = f.db().query(QStringLiteral("select * from 销售主 where 单号=?"), {n});
+        QCOMPARE(header.first().value("结算标志").toString(), QStringLiteral("未付清"));
+        QCOMPARE(Decimal::fromVariant(header.first().value("本次收款")), Decimal(5));
+        QCOMPARE(count(f.db(), QStringLiteral("select count(*) from 日志 where 操作内容=?"),
+                       {QString(QStringLiteral("新增销售单据,单据号为:") + n)}),
+                 1);
+        QCOMPARE(stockPrint(f.db()), expectedStock(QStringLiteral("1000"), QStringLiteral("500")));
+        // Loading puts the production date and the remark back into their columns.
+        QVERIFY(e.openFromQuery(n, false));
+        QCOMPARE(m.cell(0, LineRole::ProductionDate), QStringLiteral("2026-01-10"));
+        QCOMPARE(m.cell(0, LineRole::Remark), QStringLiteral("快销"));
+    }
+
+    void auditMakesTheReceivableAndUnauditTakesItBack_data()
+    {
+        QTest::addColumn<QString>("price");
+        QTest::addColumn<QString>("rounding"); // 去零头
+        QTest::addColumn<QString>("settled");  // 结算标志
+        QTest::addColumn<QString>("receivable");
+        QTest::addColumn<QString>("done");
+        QTest::newRow("with rounding")
+            << QStringLiteral("100") << QStringLiteral("5") << QStringLiteral("未付清")
+            << QStringLiteral("200/5/0/195/未付清") << QStringLiteral("应收款已生成!审核成功.");
+        QTest::newRow("rounding equal to the total")
+            << QStringLiteral("100") << QStringLiteral("200") << QStringLiteral("已付清")
+            << QStringLiteral("200/200/0/0/未付清") << QStringLiteral("应收款已生成!审核成功.");
+        QTest::newRow("free goods: no receivable")
+            << QStringLiteral("0") << QStringLiteral("0") << QStringLiteral("已付清") << QString()
+            << QStringLiteral("金额为零,无应收款生成!审核成功.");
+    }
+    void auditMakesTheReceivableAndUnauditTakesItBack()
+    {
+        QFETCH(QString, price);
+        QFETCH(QString, rounding);
+        QFETCH(QString, settled);
+        QFETCH(QString, receivable);
+        QFETCH(QString, done);
+        Fixture f;
+        BillEngine e(f.session(), salesOutboundKind());
+        e.open();
+        const QString n = saveBill(
+            e, {{QStringLiteral("件"), QStringLiteral("2"), price}},
+            {{QStringLiteral("本次收款"), rounding}, {QStringLiteral("发票号码"), QStringLiteral("FP-7")}});
+        QVERIFY(!n.isEmpty());
+        QCOMPARE(f.db().scalar(QStringLiteral("select 结算标志 from 销售主 where 单号=?"), {n})->toString(),
+                 settled);
+
+        f.prompter().clear();
+        f.prompter().answers = {false};
+        QVERIFY(!e.AuditBill(auditDay));
+        QCOMPARE(f.prompter().shown.first().text,
+                 QStringLiteral("单据审核后将不能修改数据,您确实要审核单据吗？？"));
+        QCOMPARE(auditFlag(f.db(), salesOutboundKind(), n), 0);
+
+        QVERIFY(e.AuditBill(auditDay));
+        QCOMPARE(f.prompter().last(), done);
+        QCOMPARE(auditFlag(f.db(), salesOutboundKind(), n), 1);
+        // 2 件 = 576 包 leave at 进价 0.5.
+        QCOMPARE(stockPrint(f.db()), expectedStock(QStringLiteral("424"), QStringLiteral("212")));
+        QCOMPARE(::receivable(f.db(), n), receivable);
+        if (!receivable.isEmpty()) {
+            const Rows r = f.db().query(QStringLiteral("select * from 销售应收款表 where 处理单据=?"), {n});
+            QCOMPARE(r.first().value("客户名称").toString(), QStringLiteral("甲商店"));
+            QVERIFY(r.first().value("应收款编码").toString().startsWith(QStringLiteral("YS")));
+            QCOMPARE(r.first().value("发生日期").toString(), auditDayText);
+            QCOMPARE(r.first().value("收款日期").toString(), auditDayText);
+            QCOMPARE(r.first().value("录入日期").toString(), auditDayText);
+            QCOMPARE(r.first().value("发票号").toString(), QStringLiteral("FP-7"));
+            QCOMPARE(r.first().value("订单号").toString(), QString());
+        }
+
+        QVERIFY(e.openFromQuery(n, false));
+        f.prompter().clear();
+        QVERIFY(e.UnauditBill());
+        QCOMPARE(f.prompter().shown.first().text,
+                 QStringLiteral("真的要反审单据吗？(如果存在相应的应收款也会被同时删除)"));
+        QCOMPARE(f.prompter().last(), QStringLiteral("反审核成功!"));
+        QCOMPARE(auditFlag(f.db(), salesOutboundKind(), n), 0);
+        QCOMPARE(stockPrint(f.db()), expectedStock(QStringLiteral("1000"), QStringLiteral("500")));
+        QCOMPARE(count(f.db(), QStringLiteral("select count(*) from 销售应收款表")), 0);
+    }
+
+    void unauditRefusedOnceTheReceivableIsTouched_data()
+    {
+        QTest::addColumn<bool>("isReturn");
+        QTest::addColumn<QString>("change");
+        QTest::addColumn<QString>("refusal");
+        const QString receipt =
+            QStringLiteral("对不起,此单据已经有对应的收款业务发生,不能反审单据,如果你一定要反审,\r"
+                           "请您先将此单据对应的收款单据删除后再反审!");
+        const QString receiptSql = QStringLiteral(
+            "insert into 销售收款表(客户名称,收款单编码,收款金额,处理单号) values('甲商店','SK1',10,?)");
+        QTest::newRow("sale, a receipt names it") << false << receiptSql << receipt;
+        QTest::newRow("sale, partly settled")
+            << false << QStringLiteral("update 销售应收款表 set 已收款=50, 欠款=欠款-50 where 处理单据=?")
+            << receivableTouchedText();
+        QTest::newRow("sale, owed amount changed")
+            << false << QStringLiteral("update 销售应收款表 set 欠款=欠款-1 where 处理单据=?")
+            << receivableTouchedText();
+        QTest::newRow("sale, marked paid")
+            << false << QStringLiteral("update 销售应收款表 set 付清状态='已付清' where 处理单据=?")
+            << receivableTouchedText();
+        QTest::newRow("return, a receipt names it") << true << receiptSql << receipt;
+        QTest::newRow("return, credit partly used")
+            << true << QStringLiteral("update 销售应收款表 set 已收款=-10, 欠款=欠款+10 where 处理单据=?")
+            << receivableTouchedText();
+    }
+    void unauditRefusedOnceTheReceivableIsTouched()
+    {
+        QFETCH(bool, isReturn);
+        QFETCH(QString, change);
+        QFETCH(QString, refusal);
+        Fixture f;
+        const BillKind& kind = isReturn ? salesReturnKind() : salesOutboundKind();
+        BillEngine e(f.session(), kind);
+        e.open();
+        const QString n = saveBill(e, {twoCases}, {{QStringLiteral("本次收款"), QStringLiteral("5")}});
+        QVERIFY(e.AuditBill(auditDay));
+        const QString audited = stockPrint(f.db());
+        const QString before = receivable(f.db(), n);
+        QVERIFY(!before.isEmpty());
+        f.db().exec(change, {n});
+        const QString touched = receivable(f.db(), n);
+
+        QVERIFY(e.openFromQuery(n, false));
+        f.prompter().clear();
+        QVERIFY(!e.UnauditBill());
+        QCOMPARE(f.prompter().texts(), QStringList{refusal});
+        QCOMPARE(auditFlag(f.db(), kind, n), 1);
+        QCOMPARE(stockPrint(f.db()), audited);
+        QCOMPARE(receivable(f.db(), n), touched);
+        QCOMPARE(count(f.db(), QStringLiteral("select count(*) from 日志 where 操作内容 like '反审核%'")), 0);
+    }
+
+    void unauditRefusedWhenTouchedAfterTheQuestion()
+    {
+        // The receivable is settled on another workstation while the question is open: the
+        // check inside the transaction refuses all the same.
+        Fixture f;
+        std::unique_ptr<Database> other = f.tdb.secondConnection();
+        BillEngine e(f.session(), salesOutboundKind());
+        e.open();
+        const QString n = saveBill(e, {twoCases});
+        QVERIFY(e.AuditBill(auditDay));
+
+        struct SettlingPrompter final : Prompter
+        {
+            std::function<void()> onAsk;
+            QStringList texts;
+            void message(const QString& text, const QString&, MessageKind) override { texts << text; }
+            bool ask(const QString&, const QString&) override
+            {
+                if (onAsk)
+                    onAsk();
+                return true;
+            }
+        } prompter;
+        prompter.onAsk = [&other, &n] {
+            other->exec(QStringLiteral("update 销售应收款表 set 已收款=200, 欠款=0, 付清状态='已付清' "
+                                       "where 处理单据=?"),
+                        {n});
+        };
+        Session session{f.db(), prompter, f.ws.login, *f.ws.settings, f.tdb.folder()};
+        BillEngine u(session, salesOutboundKind());
+        u.open();
+        QVERIFY(u.openFromQuery(n, false));
+        QVERIFY(!u.UnauditBill());
+        QCOMPARE(prompter.texts, QStringList{receivableTouchedText()});
+        QCOMPARE(auditFlag(f.db(), salesOutboundKind(), n), 1);
+        QCOMPARE(stockPrint(f.db()), expectedStock(QStringLiteral("424"), QStringLiteral("212")));
+        QCOMPARE(receivable(f.db(), n), QStringLiteral("200/0/200/0/已付清"));
+    }
+
+    void customerPriceKeptPerSmallestUnit()
+    {
+        Fixture f;
+        BillEngine e(f.session(), salesOutboundKind());
+        e.open();
+        // 288 a 件 is 1 a 包.
+        QVERIFY(!saveBill(e, {{QStringLiteral("件"), QStringLiteral("1"), QStringLiteral("288")}}).isEmpty());
+        QCOMPARE(lastPrice(f.db()), Decimal(1));
+        QCOMPARE(count(f.db(), QStringLiteral("select count(*) from 客户售价")), 1);
+
+        // The next bill proposes it, per 包 and converted to a 袋.
+        e.NewBill(noon.addSecs(10));
+        BillLineModel& m = e.lines();
+        m.setCustomer(CustomerPricing{QStringLiteral("C1"), QStringLiteral("批价"), true});
+        QVERIFY(m.FillLine(0, QStringLiteral("G1"), true));
+        QCOMPARE(m.cell(0, LineRole::Unit), QStringLiteral("包"));
+        QCOMPARE(Decimal::fromText(m.cell(0, LineRole::Price)), Decimal(1));
+        m.setCell(0, e.kind().layout.columnOf(LineRole::Unit), QStringLiteral("袋"));
+        QVERIFY(m.LeaveUnitCell(0));
+        QCOMPARE(Decimal::fromText(m.cell(0, LineRole::Price)), Decimal(24));
+        // Without the history the customer's price class is proposed.
+        m.setCustomer(CustomerPricing{QStringLiteral("C1"), QStringLiteral("批价"), false});
+        QVERIFY(m.FillLine(0, QStringLiteral("G1"), true));
+        QCOMPARE(Decimal::fromText(m.cell(0, LineRole::Price)), Decimal::fromText(u"0.8"));
+        e.CancelEdit();
+
+        // Sold again at 30 a 袋: updated in place, not added.
+        QVERIFY(!saveBill(e, {{QStringLiteral("袋"), QStringLiteral("1"), QStringLiteral("30")}}, {},
+                          noon.addSecs(20))
+                     .isEmpty());
+        QCOMPARE(lastPrice(f.db()), Decimal::fromText(u"1.25"));
+        QCOMPARE(count(f.db(), QStringLiteral("select count(*) from 客户售价")), 1);
+        // A free line keeps the last price.
+        QVERIFY(!saveBill(e, {{QStringLiteral("包"), QStringLiteral("3"), QStringLiteral("0")}}, {},
+                          noon.addSecs(30))
+                     .isEmpty());
+        QCOMPARE(lastPrice(f.db()), Decimal::fromText(u"1.25"));
+        // Returns leave the history alone.
+        BillEngine r(f.session(), salesReturnKind());
+        r.open();
+        QVERIFY(!saveBill(r, {{QStringLiteral("包"), QStringLiteral("1"), QStringLiteral("9")}}).isEmpty());
+        QCOMPARE(lastPrice(f.db()), Decimal::fromText(u"1.25"));
+    }
+
+    void orderNamedOnTheSaleIsCompletedAndReopened()
+    {
+        Fixture f;
+        f.db().exec(QStringLiteral("insert into 客户订单主(单号,客户名称,审核标志,完成标志,日期) "
+                                   "values('DD1','甲商店',0,'未完成','2026-02-01')"));
+        f.db().exec(QStringLiteral("insert into 客户订单主(单号,客户名称,审核标志,完成标志,日期) "
+                                   "values('DD2','甲商店',0,'未完成','2026-02-01')"));
+        BillEngine e(f.session(), salesOutboundKind());
+        e.open();
+        const QString n = saveBill(e, {twoCases}, {{QStringLiteral("发票号"), QStringLiteral("DD1")}});
+        QVERIFY(e.AuditBill(auditDay));
+        auto order = [&f](const char* number) -> QString {
+            const Rows r =
+                f.db().query(QStringLiteral("select 审核标志,完成标志,日期 from 客户订单主 where 单号=?"),
+                             {QString::fromUtf8(number)});
+            if (r.isEmpty())
+                return QStringLiteral("missing");
+            return r.first().value(0).toString() + QLatin1Char('/') + r.first().value(1).toString() +
+                   QLatin1Char('/') + r.first().value(2).toString();
+        };
+        QCOMPARE(order("DD1"), QStringLiteral("1/已完成/2026-03-05"));
+        QCOMPARE(order("DD2"), QStringLiteral("0/未完成/2026-02-01"));
+        QCOMPARE(f.db()
+                     .scalar(QStringLiteral("select 订单号 from 销售应收款表 where 处理单据=?"), {n})
+                     .value_or(QVariant())
+                     .toString(),
+                 QStringLiteral("DD1"));
+        QVERIFY(e.openFromQuery(n, false));
+        QVERIFY(e.UnauditBill());
+        QCOMPARE(order("DD1"), QStringLiteral("0/未完成/2026-03-05"));
+        QCOMPARE(order("DD2"), QStringLiteral("0/未完成/2026-02-01"));
+    }
+
+    void stockCheckAtSave_data()
+    {
+        QTest::addColumn<bool>("check"); // "允许零库存销售" unticked
+        QTest::addColumn<QString>("quantity");
+        QTest::addColumn<bool>("saved");
+        QTest::newRow("zero stock allowed, more than in stock") << false << QStringLiteral("4") << true;
+        QTest::newRow("checked, within stock") << true << QStringLiteral("3") << true;
+        QTest::newRow("checked, more than in stock") << true << QStringLiteral("4") << false;
+    }
+    void stockCheckAtSave()
+    {
+        QFETCH(bool, check);
+        QFETCH(QString, quantity);
+        QFETCH(bool, saved);
+        Fixture f;
+        BillEngine e(f.session(), salesOutboundKind());
+        e.open();
+        QVERIFY(!e.lines().config().stockCheck); // the switch starts ticked
+        e.lines().setStockCheck(check);
+        f.prompter().clear();
+        const QString n = saveBill(e, {{QStringLiteral("件"), quantity, QStringLiteral("100")}});
+        QCOMPARE(!n.isEmpty(), saved);
+        QCOMPARE(count(f.db(), QStringLiteral("select count(*) from 销售主")), saved ? 1 : 0);
+        QCOMPARE(count(f.db(), QStringLiteral("select count(*) from 销售子")), saved ? 1 : 0);
+        if (!saved) {
+            QCOMPARE(f.prompter().shown.size(), 1);
+            QVERIFY2(f.prompter().last().startsWith(QStringLiteral("警告:[一号仓]的G1商品库存已经不够")),
+                     qPrintable(f.prompter().last()));
+            QCOMPARE(e.state(), BillState::Editing);
+        }
+    }
+
+    void customerNeeded_data()
+    {
+        QTest::addColumn<bool>("isReturn");
+        QTest::addColumn<QString>("code");
+        QTest::addColumn<QString>("name");
+        QTest::addColumn<bool>("saved");
+        QTest::newRow("sale, neither") << false << QString() << QStringLiteral(" ") << false;
+        QTest::newRow("sale, code only") << false << QStringLiteral("C1") << QString() << true;
+        QTest::newRow("sale, name only") << false << QString() << QStringLiteral("散客") << true;
+        QTest::newRow("return, neither") << true << QString() << QString() << false;
+    }
+    void customerNeeded()
+    {
+        QFETCH(bool, isReturn);
+        QFETCH(QString, code);
+        QFETCH(QString, name);
+        QFETCH(bool, saved);
+        Fixture f;
+        const BillKind& kind = isReturn ? salesReturnKind() : salesOutboundKind();
+        BillEngine e(f.session(), kind);
+        e.open();
+        f.prompter().clear();
+        const QString n =
+            saveBill(e, {twoCases}, {{QStringLiteral("客户编码"), code}, {QStringLiteral("客户名称"), name}});
+        QCOMPARE(!n.isEmpty(), saved);
+        QCOMPARE(count(f.db(), QStringLiteral("select count(*) from ") + quoteIdentifier(kind.headerTable)),
+                 saved ? 1 : 0);
+        if (!saved)
+            QCOMPARE(f.prompter().texts(), QStringList{QStringLiteral("请正确输入客户名称!")});
+    }
+
+    void returnRoundTripWithItsCredit()
+    {
+        Fixture f;
+        BillEngine e(f.session(), salesReturnKind());
+        e.open();
+        // 1 袋 = 24 包 at 30, 去零头 2.
+        const QString n = saveBill(
+            e, {{QStringLiteral("袋"), QStringLiteral("1"), QStringLiteral("30"), QStringLiteral("破损")}},
+            {{QStringLiteral("本次收款"), QStringLiteral("2")}});
+        QCOMPARE(n, QStringLiteral("XT20260302120000"));
+        const Rows lines = f.db().query(QStringLiteral("select * from 销售退货子 where 单号=?"), {n});
+        QCOMPARE(lines.size(), 1);
+        QCOMPARE(lines.first().value("出货仓库").toString(), QStringLiteral("一号仓"));
+        QCOMPARE(lines.first().value("备注").toString(), QStringLiteral("破损"));
+        QCOMPARE(Decimal::fromVariant(lines.first().value("数量")), Decimal(24));
+        QCOMPARE(count(f.db(), QStringLiteral("select count(*) from 日志 where 操作内容=?"),
+                       {QString(QStringLiteral("新增客户退货单据,单据号为:") + n)}),
+                 1);
+
+        f.prompter().clear();
+        QVERIFY(e.AuditBill(auditDay));
+        // No question before a return is audited.
+        QCOMPARE(f.prompter().texts(), QStringList{QStringLiteral("应收款已生成!审核成功.")});
+        QCOMPARE(stockPrint(f.db()), expectedStock(QStringLiteral("1024"), QStringLiteral("512")));
+        QCOMPARE(receivable(f.db(), n), QStringLiteral("-30/-2/0/-28/未付清"));
+        QCOMPARE(Decimal::fromVariant(
+                     f.db()
+                         .scalar(QStringLiteral("select sum(欠款) from 销售应收款表 where 客户名称='甲商店'"))
+                         .value_or(QVariant())),
+                 Decimal(-28));
+
+        QVERIFY(e.openFromQuery(n, false));
+        QVERIFY(e.UnauditBill());
+        QCOMPARE(auditFlag(f.db(), salesReturnKind(), n), 0);
+        QCOMPARE(stockPrint(f.db()), expectedStock(QStringLiteral("1000"), QStringLiteral("500")));
+        QCOMPARE(count(f.db(), QStringLiteral("select count(*) from 销售应收款表")), 0);
+        QCOMPARE(count(f.db(), QStringLiteral("select count(*) from 日志 where 操作内容=?"),
+                       {QString(QStringLiteral("反审核客户退货单据,单据号为:") + n)}),
+                 1);
+    }
+
+    void defaultDiscountFromTheSettings_data()
+    {
+        QTest::addColumn<QString>("setting");
+        QTest::addColumn<QString>("expected");
+        QTest::newRow("never set") << QString() << QStringLiteral("1");
+        QTest::newRow("set") << QStringLiteral("0.95") << QStringLiteral("0.95");
+    }
+    void defaultDiscountFromTheSettings()
+    {
+        QFETCH(QString, setting);
+        QFETCH(QString, expected);
+        Fixture f;
+        if (!setting.isEmpty())
+            f.ws.settings->setSalesDiscount(setting);
+        BillEngine e(f.session(), salesOutboundKind());
+        QCOMPARE(e.lines().config().defaultDiscount, expected);
+        // Returns have no discount key.
+        BillEngine r(f.session(), salesReturnKind());
+        QCOMPARE(r.lines().config().defaultDiscount, QStringLiteral("1.00"));
+    }
+};
+
+MZT_TEST_MAIN(TestSalesBills)
+#include "tst_salesbills.moc"
