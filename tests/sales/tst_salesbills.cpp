@@ -2,8 +2,12 @@
 
 #include "billengine.h"
 #include "decimal.h"
+#include "report.h"
 #include "salesbills.h"
 #include "stocktables.h"
+
+#include <QDir>
+#include <QFile>
 
 using namespace mzt;
 using test::ScriptedPrompter;
@@ -537,6 +541,47 @@ private slots:
         QCOMPARE(count(f.db(), QStringLiteral("select count(*) from 日志 where 操作内容=?"),
                        {QString(QStringLiteral("反审核客户退货单据,单据号为:") + n)}),
                  1);
+    }
+
+    void printsTheStoredBill_data()
+    {
+        QTest::addColumn<bool>("isReturn");
+        QTest::addColumn<QString>("remark"); // the line's on a sale, the bill's on a return
+        QTest::newRow("sale") << false << QStringLiteral("快销");
+        QTest::newRow("return") << true << QStringLiteral("整箱退回");
+    }
+    void printsTheStoredBill()
+    {
+        QFETCH(bool, isReturn);
+        QFETCH(QString, remark);
+        Fixture f;
+        const BillKind& kind = isReturn ? salesReturnKind() : salesOutboundKind();
+        QDir(f.tdb.folder()).mkpath(QStringLiteral("zcfrf"));
+        const QString file = kind.printTemplate.section(QLatin1Char('/'), -1);
+        const QString source = QFINDTESTDATA(QStringLiteral("../../templates/zcfrf/") + file);
+        QVERIFY(!source.isEmpty());
+        QVERIFY(QFile::copy(source, f.tdb.folder() + QStringLiteral("/zcfrf/") + file));
+        f.db().exec(QStringLiteral("insert into 报表参数(公司名) values('铭泽商贸')"));
+        f.db().exec(QStringLiteral("update 客户 set 电话一='555-0101' where 编码='C1'"));
+
+        BillEngine e(f.session(), kind);
+        e.open();
+        const QString n = saveBill(e, {twoCases}, {{QStringLiteral("备注"), QStringLiteral("整箱退回")}});
+        Report report;
+        QVERIFY(e.PreparePrint(report));
+        QCOMPARE(report.title(), kind.printTitle);
+        QCOMPARE(report.dataSet().rowCount(), 1);
+        const QList<ReportPage> pages = report.layout();
+        QCOMPARE(pages.size(), 1);
+        const QString text = pages.first().texts().join(QLatin1Char('|'));
+        for (const QString& part :
+             {QStringLiteral("铭泽商贸"), n, QStringLiteral("方便面"), QStringLiteral("甲商店"),
+              QStringLiteral("555-0101"), QStringLiteral("贰佰圆整"), remark})
+            QVERIFY2(text.contains(part), qPrintable(part + QStringLiteral(" not in ") + text));
+
+        Report fromQuery;
+        QVERIFY(e.PreparePrint(fromQuery, n, true));
+        QCOMPARE(fromQuery.dataSet().rowCount(), 1);
     }
 
     void defaultDiscountFromTheSettings_data()
