@@ -584,6 +584,49 @@ private slots:
         QCOMPARE(fromQuery.dataSet().rowCount(), 1);
     }
 
+    void queryFindsTheBills_data()
+    {
+        QTest::addColumn<bool>("isReturn");
+        QTest::newRow("sales") << false;
+        QTest::newRow("returns") << true;
+    }
+    void queryFindsTheBills()
+    {
+        QFETCH(bool, isReturn);
+        Fixture f;
+        f.db().exec(QStringLiteral("insert into 客户(编码,公司名,性质) values('C2','乙超市','售价')"));
+        const BillKind& kind = isReturn ? salesReturnKind() : salesOutboundKind();
+        BillEngine e(f.session(), kind);
+        e.open();
+        const QString first = saveBill(e, {twoCases});
+        const QString second = saveBill(e, {{QStringLiteral("包"), QStringLiteral("5"), QStringLiteral("1")}},
+                                        {{QStringLiteral("客户编码"), QStringLiteral("C2")},
+                                         {QStringLiteral("客户名称"), QStringLiteral("乙超市")}},
+                                        noon.addSecs(5));
+        QVERIFY(e.AuditBill(auditDay));
+        BillQuery q(f.session(), kind);
+        BillQueryFilter filter;
+        filter.from = QDate(2026, 1, 1);
+        filter.to = QDate(2026, 12, 31);
+        QStringList got;
+        for (const Row& r : q.run(filter))
+            got << r.value("单号").toString() + QLatin1Char('/') + r.value("审核标志").toString();
+        // Ordered by 客户名称 unless another order is chosen.
+        QCOMPARE(got, (QStringList{second + QStringLiteral("/1"), first + QStringLiteral("/0")}));
+        filter.partnerName = QStringLiteral("甲");
+        const Rows found = q.run(filter);
+        QCOMPARE(found.size(), 1);
+        QCOMPARE(found.first().value("单号").toString(), first);
+        const Rows lines = q.lines(first);
+        QCOMPARE(lines.size(), 1);
+        QCOMPARE(lines.first().value("出货仓库").toString(), QStringLiteral("一号仓"));
+        const Rows statement = q.statementRows(filter);
+        QCOMPARE(statement.size(), 1);
+        QCOMPARE(Decimal::fromVariant(statement.first().value("金额合计")), Decimal(200));
+        for (const ScriptedPrompter::Shown& shown : f.prompter().shown)
+            QVERIFY2(shown.kind != MessageKind::Error, qPrintable(shown.text));
+    }
+
     void defaultDiscountFromTheSettings_data()
     {
         QTest::addColumn<QString>("setting");
