@@ -696,7 +696,7 @@ bool BillEngine::UnauditBill()
     QStringList missing;
     try {
         if (!HasRight(s.db, s.login.JobNo, m_kind.unauditRight)) {
-            s.prompter.warn(noRightText(), m_kind.auditRightTitle);
+            s.prompter.warn(noRightText(), m_kind.unauditRightTitle);
             return false;
         }
         if (m_kind.unauditRefusal) {

@@ -76,6 +76,7 @@ struct BillKind
     QString auditRight = QStringLiteral("审核单据");
     QString unauditRight = QStringLiteral("反审单据");
     QString auditRightTitle = QStringLiteral("操作提示");
+    QString unauditRightTitle = QStringLiteral("操作提示");
 
     // Header. Values the window does not set are written as the defaults here ('' for text).
     QStringList headerInsertColumns;     // insert column list of the header

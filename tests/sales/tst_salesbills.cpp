@@ -627,6 +627,40 @@ private slots:
             QVERIFY2(shown.kind != MessageKind::Error, qPrintable(shown.text));
     }
 
+    void missingRightsRefuse_data()
+    {
+        QTest::addColumn<bool>("isReturn");
+        QTest::addColumn<QString>("auditTitle");
+        QTest::newRow("sale") << false << QStringLiteral("提示");
+        QTest::newRow("return") << true << QStringLiteral("操作提示");
+    }
+    void missingRightsRefuse()
+    {
+        QFETCH(bool, isReturn);
+        QFETCH(QString, auditTitle);
+        Fixture f;
+        const BillKind& kind = isReturn ? salesReturnKind() : salesOutboundKind();
+        BillEngine e(f.session(), kind);
+        e.open();
+        const QString n = saveBill(e, {twoCases});
+        f.db().exec(QStringLiteral("update 权限密码 set 审核单据=0 where 工号='888'"));
+        f.prompter().clear();
+        QVERIFY(!e.AuditBill(auditDay));
+        QCOMPARE(f.prompter().texts(), QStringList{noRightText()});
+        QCOMPARE(f.prompter().shown.first().title, auditTitle);
+        QCOMPARE(auditFlag(f.db(), kind, n), 0);
+
+        f.db().exec(QStringLiteral("update 权限密码 set 审核单据=1, 反审单据=0 where 工号='888'"));
+        QVERIFY(e.AuditBill(auditDay));
+        QVERIFY(e.openFromQuery(n, false));
+        f.prompter().clear();
+        QVERIFY(!e.UnauditBill());
+        QCOMPARE(f.prompter().texts(), QStringList{noRightText()});
+        QCOMPARE(f.prompter().shown.first().title, QStringLiteral("操作提示"));
+        QCOMPARE(auditFlag(f.db(), kind, n), 1);
+        QVERIFY(!receivable(f.db(), n).isEmpty());
+    }
+
     void defaultDiscountFromTheSettings_data()
     {
         QTest::addColumn<QString>("setting");
