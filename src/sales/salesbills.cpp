@@ -340,6 +340,13 @@ QString receivableTouchedText()
     return QStringLiteral("对不起,此单据的应收款已经有收款或调整,不能反审单据!");
 }
 
+Decimal CustomerArrears(Database& db, const QString& customerName)
+{
+    return Decimal::fromVariant(
+        db.scalar(QStringLiteral("select sum(欠款) from 销售应收款表 where 客户名称=?"), {customerName})
+            .value_or(QVariant()));
+}
+
 const BillKind& salesOutboundKind()
 {
     static const BillKind kind = makeSalesOutbound();

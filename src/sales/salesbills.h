@@ -15,4 +15,8 @@ const BillKind& salesReturnKind();
 // the audit made it.
 QString receivableTouchedText();
 
+// "合计欠款金额": what the customer of that name still owes over all receivables (credits of
+// returns included); 0 when there is none.
+Decimal CustomerArrears(Database& db, const QString& customerName);
+
 } // namespace mzt

@@ -661,6 +661,25 @@ private slots:
         QVERIFY(!receivable(f.db(), n).isEmpty());
     }
 
+    void arrearsOfACustomer()
+    {
+        Fixture f;
+        QCOMPARE(CustomerArrears(f.db(), QStringLiteral("甲商店")), Decimal(0));
+        BillEngine sale(f.session(), salesOutboundKind());
+        sale.open();
+        QVERIFY(!saveBill(sale, {twoCases}, {{QStringLiteral("本次收款"), QStringLiteral("5")}}).isEmpty());
+        QVERIFY(sale.AuditBill(auditDay));
+        BillEngine back(f.session(), salesReturnKind());
+        back.open();
+        QVERIFY(!saveBill(back, {{QStringLiteral("袋"), QStringLiteral("1"), QStringLiteral("30")}},
+                          {{QStringLiteral("本次收款"), QStringLiteral("2")}})
+                     .isEmpty());
+        QVERIFY(back.AuditBill(auditDay));
+        // 195 owed on the sale, 28 credited by the return.
+        QCOMPARE(CustomerArrears(f.db(), QStringLiteral("甲商店")), Decimal(167));
+        QCOMPARE(CustomerArrears(f.db(), QStringLiteral("乙超市")), Decimal(0));
+    }
+
     void defaultDiscountFromTheSettings_data()
     {
         QTest::addColumn<QString>("setting");
