@@ -1,0 +1,276 @@
+#include "customerbillwindow.h"
+
+#include "billlineeditor.h"
+#include "customerpicklist.h"
+#include "decimal.h"
+#include "prompter.h"
+#include "salesbills.h"
+#include "session.h"
+
+#include <QCheckBox>
+#include <QComboBox>
+#include <QGridLayout>
+#include <QLabel>
+#include <QLineEdit>
+
+namespace mzt {
+
+namespace {
+
+const QString nameHint = QStringLiteral("输入客户速记码 或 直接输入客户名称或按 [回车键] 选择客户");
+
+QComboBox* editableChoice(QWidget* parent, const QString& name)
+{
+    auto* combo = new QComboBox(parent);
+    combo->setObjectName(name);
+    combo->setEditable(true);
+    combo->setInsertPolicy(QComboBox::NoInsert);
+    combo->setMinimumContentsLength(10);
+    return combo;
+}
+
+QLineEdit* textField(QWidget* parent, const QString& name)
+{
+    auto* edit = new QLineEdit(parent);
+    edit->setObjectName(name);
+    return edit;
+}
+
+} // namespace
+
+CustomerBillWindow::CustomerBillWindow(Session& session, const BillKind& kind, Extras extras, QWidget* parent)
+    : BillWindow(session, kind, parent), m_extras(std::move(extras))
+{
+}
+
+void CustomerBillWindow::buildHeader(QGridLayout* grid)
+{
+    QWidget* area = grid->parentWidget();
+    m_name = textField(area, QStringLiteral("客户名称"));
+    m_name->setToolTip(nameHint);
+    m_name->setPlaceholderText(nameHint);
+    m_code = textField(area, QStringLiteral("客户编号"));
+    m_salesperson = editableChoice(area, QStringLiteral("业务员"));
+    m_account = editableChoice(area, QStringLiteral("结账方式"));
+    if (m_extras.orderNumber)
+        m_order = textField(area, QStringLiteral("订单号"));
+    m_invoice = textField(area, QStringLiteral("发票号码"));
+    m_remark = textField(area, QStringLiteral("备注"));
+    if (m_extras.arrears) {
+        m_arrears = textField(area, QStringLiteral("合计欠款金额"));
+        m_arrears->setReadOnly(true);
+        m_arrears->setFocusPolicy(Qt::NoFocus);
+        m_arrears->setText(QStringLiteral("0.00"));
+    }
+    m_priceClass = textField(area, QStringLiteral("性质"));
+    m_priceClass->setReadOnly(true);
+    m_priceClass->setFocusPolicy(Qt::NoFocus);
+    m_historyPrice = new QCheckBox(QStringLiteral("使用客户历史售价"), area);
+    m_historyPrice->setObjectName(QStringLiteral("使用客户历史售价"));
+    m_historyPrice->setToolTip(m_extras.historyHint);
+    m_historyPrice->setChecked(true);
+    if (m_extras.zeroStock) {
+        m_zeroStock = new QCheckBox(QStringLiteral("允许零库存销售"), area);
+        m_zeroStock->setObjectName(QStringLiteral("允许零库存销售"));
+        m_zeroStock->setChecked(true);
+        connect(m_zeroStock, &QCheckBox::toggled, this,
+                [this](bool allowed) { engine().lines().setStockCheck(!allowed); });
+    }
+
+    const auto place = [grid, area](int row, int column, const QString& caption, QWidget* field) {
+        auto* l = new QLabel(caption, area);
+        l->setBuddy(field);
+        grid->addWidget(l, row, column, Qt::AlignRight);
+        grid->addWidget(field, row, column + 1);
+    };
+    place(0, 0, QStringLiteral("客户名称"), m_name);
+    place(0, 2, QStringLiteral("客户编号"), m_code);
+    place(0, 4, QStringLiteral("业务员"), m_salesperson);
+    place(0, 6, QStringLiteral("结账方式"), m_account);
+    int column = 0;
+    if (m_order) {
+        place(1, column, QStringLiteral("订单号"), m_order);
+        column += 2;
+    }
+    place(1, column, QStringLiteral("发票号码"), m_invoice);
+    column += 2;
+    place(1, column, QStringLiteral("备注"), m_remark);
+    column += 2;
+    place(1, column, QStringLiteral("性质"), m_priceClass);
+    if (m_arrears)
+        place(2, 0, QStringLiteral("合计欠款金额"), m_arrears);
+    grid->addWidget(m_historyPrice, 2, 2, 1, 2);
+    if (m_zeroStock)
+        grid->addWidget(m_zeroStock, 2, 4, 1, 2);
+    grid->setColumnStretch(1, 3);
+    grid->setColumnStretch(3, 1);
+    grid->setColumnStretch(5, 1);
+    grid->setColumnStretch(7, 1);
+
+    fillChoices();
+
+    connect(m_historyPrice, &QCheckBox::toggled, this, [this] { applyPricing(); });
+    connect(m_name, &QLineEdit::returnPressed, this, [this] { findCustomerByName(); });
+    connect(m_code, &QLineEdit::returnPressed, this, [this] { findCustomerByCode(); });
+    connect(m_salesperson->lineEdit(), &QLineEdit::returnPressed, this, [this] { m_account->setFocus(); });
+    QWidget* afterAccount = m_order ? static_cast<QWidget*>(m_order) : m_invoice;
+    connect(m_account->lineEdit(), &QLineEdit::returnPressed, this,
+            [afterAccount] { afterAccount->setFocus(); });
+    if (m_order)
+        connect(m_order, &QLineEdit::returnPressed, this, [this] { m_invoice->setFocus(); });
+    connect(m_invoice, &QLineEdit::returnPressed, this, [this] { m_remark->setFocus(); });
+    connect(m_remark, &QLineEdit::returnPressed, this, [this] { lineEditor()->focusLine(0); });
+}
+
+void CustomerBillWindow::fillChoices()
+{
+    try {
+        for (const Row& r : session().db.query(QStringLiteral("select 业务员姓名 from 业务员 order by 业务员姓名")))
+            m_salesperson->addItem(r.value(0).toString().trimmed());
+        for (const Row& r : session().db.query(QStringLiteral("select 科目名称 from 银行账户")))
+            m_account->addItem(r.value(0).toString().trimmed());
+    } catch (const DbError& e) {
+        session().prompter.error(e.message());
+    }
+    m_salesperson->setCurrentIndex(-1);
+    m_account->setCurrentIndex(-1);
+}
+
+void CustomerBillWindow::findCustomerByName()
+{
+    if (m_name->isReadOnly())
+        return;
+    try {
+        takeCustomer(CustomerPickList::findAndPick(session(), m_name->text().trimmed(), this));
+    } catch (const DbError& e) {
+        session().prompter.error(e.message());
+    }
+}
+
+void CustomerBillWindow::findCustomerByCode()
+{
+    if (m_code->isReadOnly())
+        return;
+    try {
+        takeCustomer(CustomerPickList::findByCodeAndPick(session(), m_code->text().trimmed(), this));
+    } catch (const DbError& e) {
+        session().prompter.error(e.message());
+    }
+}
+
+void CustomerBillWindow::takeCustomer(const std::optional<CustomerChoice>& choice)
+{
+    if (!choice) {
+        // Nothing taken: the customer fields start again.
+        m_name->clear();
+        m_code->clear();
+        m_priceClass->clear();
+        if (m_arrears)
+            m_arrears->setText(QStringLiteral("0.00"));
+        applyPricing();
+        m_name->setFocus();
+        return;
+    }
+    m_name->setText(choice->name);
+    m_name->setCursorPosition(0);
+    m_code->setText(choice->code);
+    m_priceClass->setText(choice->priceClass);
+    showChoice(m_account, choice->account.isEmpty() ? QStringLiteral("现金") : choice->account);
+    applyPricing();
+    refreshArrears();
+    lineEditor()->focusLine(0);
+}
+
+void CustomerBillWindow::applyPricing()
+{
+    CustomerPricing pricing;
+    pricing.customerCode = m_code->text().trimmed();
+    pricing.priceClass = m_priceClass->text().trimmed();
+    pricing.useHistory = m_historyPrice->isChecked();
+    engine().lines().setCustomer(pricing);
+}
+
+void CustomerBillWindow::refreshArrears()
+{
+    if (!m_arrears)
+        return;
+    try {
+        m_arrears->setText(CustomerArrears(session().db, m_name->text().trimmed()).toString());
+    } catch (const DbError& e) {
+        session().prompter.error(e.message());
+    }
+}
+
+void CustomerBillWindow::readHeader(BillEngine& engine)
+{
+    engine.setHeaderValue(QStringLiteral("客户名称"), m_name->text().trimmed());
+    engine.setHeaderValue(QStringLiteral("客户编码"), m_code->text().trimmed());
+    engine.setHeaderValue(QStringLiteral("业务员"), m_salesperson->currentText().trimmed());
+    engine.setHeaderValue(QStringLiteral("帐户"), m_account->currentText().trimmed());
+    engine.setHeaderValue(QStringLiteral("发票号"), m_order ? m_order->text().trimmed() : QString());
+    engine.setHeaderValue(QStringLiteral("发票号码"), m_invoice->text().trimmed());
+    engine.setHeaderValue(QStringLiteral("备注"), m_remark->text().trimmed());
+    engine.setHeaderValue(QStringLiteral("货位"), m_place);
+    engine.setHeaderValue(QStringLiteral("摘要"), m_summary);
+    engine.setHeaderValue(QStringLiteral("本次收款"), m_rounding.isEmpty() ? QStringLiteral("0") : m_rounding);
+}
+
+void CustomerBillWindow::showHeader(const BillEngine& engine)
+{
+    const auto value = [&engine](const char* column) {
+        return engine.headerValue(QString::fromUtf8(column)).toString().trimmed();
+    };
+    m_name->setText(value("客户名称"));
+    m_name->setCursorPosition(0);
+    m_code->setText(value("客户编码"));
+    showChoice(m_salesperson, value("业务员"));
+    showChoice(m_account, value("帐户"));
+    if (m_order)
+        m_order->setText(value("发票号"));
+    m_invoice->setText(value("发票号码"));
+    m_remark->setText(value("备注"));
+    m_place = value("货位");
+    m_summary = value("摘要");
+    m_rounding = value("本次收款");
+    if (m_rounding.isEmpty())
+        m_rounding = QStringLiteral("0");
+    // The price class shows only what a look-up has just found; a shown bill keeps pricing
+    // by its customer's class, so that a modification proposes the customer's prices.
+    m_priceClass->clear();
+    CustomerPricing pricing;
+    pricing.customerCode = m_code->text().trimmed();
+    pricing.useHistory = m_historyPrice->isChecked();
+    if (!pricing.customerCode.isEmpty()) {
+        try {
+            const Rows rows = CustomerLookup(session().db).FindCustomersByCode(pricing.customerCode);
+            if (!rows.isEmpty())
+                pricing.priceClass = CustomerChoice::fromRow(rows.first()).priceClass;
+        } catch (const DbError& e) {
+            session().prompter.error(e.message());
+        }
+    }
+    this->engine().lines().setCustomer(pricing);
+    if (m_arrears) {
+        if (m_name->text().trimmed().isEmpty())
+            m_arrears->setText(QStringLiteral("0.00"));
+        else
+            refreshArrears();
+    }
+}
+
+void CustomerBillWindow::setHeaderEditable(bool editable)
+{
+    for (QWidget* field : {static_cast<QWidget*>(m_name), static_cast<QWidget*>(m_code),
+                           static_cast<QWidget*>(m_salesperson), static_cast<QWidget*>(m_account),
+                           static_cast<QWidget*>(m_invoice), static_cast<QWidget*>(m_remark)})
+        setFieldEditable(field, editable);
+    if (m_order)
+        setFieldEditable(m_order, editable);
+}
+
+QWidget* CustomerBillWindow::firstHeaderField() const
+{
+    return m_name;
+}
+
+} // namespace mzt

@@ -1,0 +1,79 @@
+#pragma once
+
+#include "billwindow.h"
+
+#include "customers.h"
+
+class QCheckBox;
+class QComboBox;
+
+namespace mzt {
+
+// The header both customer bills share: the customer by name or code, salesperson,
+// settlement account, invoice number, remark, the customer's price class and the switch for
+// the customer's price history. The sales bill adds the order number, the arrears and the
+// zero-stock switch.
+class CustomerBillWindow : public BillWindow
+{
+    Q_OBJECT
+public:
+    QLineEdit* nameBox() const { return m_name; }
+    QLineEdit* codeBox() const { return m_code; }
+    QComboBox* salespersonBox() const { return m_salesperson; }
+    QComboBox* accountBox() const { return m_account; }
+    QLineEdit* orderBox() const { return m_order; }       // nullptr on a return
+    QLineEdit* invoiceBox() const { return m_invoice; }
+    QLineEdit* remarkBox() const { return m_remark; }
+    QLineEdit* arrearsBox() const { return m_arrears; }   // nullptr on a return
+    QLineEdit* priceClassBox() const { return m_priceClass; }
+    QCheckBox* historyPriceBox() const { return m_historyPrice; }
+    QCheckBox* zeroStockBox() const { return m_zeroStock; } // nullptr on a return
+
+    // Enter in "客户名称": the customers whose code or name holds the text.
+    void findCustomerByName();
+    // Enter in "客户编号": the customer of exactly that code.
+    void findCustomerByCode();
+    // "合计欠款金额" of the customer named in the header.
+    void refreshArrears();
+
+protected:
+    struct Extras
+    {
+        bool orderNumber = false;
+        bool arrears = false;
+        bool zeroStock = false;
+        QString historyHint;
+    };
+    CustomerBillWindow(Session& session, const BillKind& kind, Extras extras, QWidget* parent = nullptr);
+
+    void buildHeader(QGridLayout* grid) override;
+    void readHeader(BillEngine& engine) override;
+    void showHeader(const BillEngine& engine) override;
+    void setHeaderEditable(bool editable) override;
+    QWidget* firstHeaderField() const override;
+
+private:
+    void takeCustomer(const std::optional<CustomerChoice>& choice);
+    void applyPricing();
+    void fillChoices();
+
+    Extras m_extras;
+    QLineEdit* m_name = nullptr;
+    QLineEdit* m_code = nullptr;
+    QComboBox* m_salesperson = nullptr;
+    QComboBox* m_account = nullptr;
+    QLineEdit* m_order = nullptr;
+    QLineEdit* m_invoice = nullptr;
+    QLineEdit* m_remark = nullptr;
+    QLineEdit* m_arrears = nullptr;
+    QLineEdit* m_priceClass = nullptr;
+    QCheckBox* m_historyPrice = nullptr;
+    QCheckBox* m_zeroStock = nullptr;
+    // The fields the window does not show but a bill keeps: 货位, 摘要 and the forgiven
+    // amount in 本次收款.
+    QString m_place;
+    QString m_summary;
+    QString m_rounding = QStringLiteral("0");
+};
+
+} // namespace mzt

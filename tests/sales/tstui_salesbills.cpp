@@ -1,0 +1,307 @@
+#include "testdb.h"
+
+#include "billlineeditor.h"
+#include "decimal.h"
+#include "salesbills.h"
+#include "sell_frm.h"
+#include "stocktables.h"
+#include "xsthgl_modi_frm.h"
+
+#include <QApplication>
+#include <QCheckBox>
+#include <QComboBox>
+#include <QLabel>
+#include <QLineEdit>
+
+using namespace mzt;
+using namespace mzt::test;
+
+namespace {
+
+const QString warehouse = QStringLiteral("一号仓");
+
+// Goods with three units: 件 of 12 盒, 盒 of 10 个; prices per 个.
+void addGoods(Database& db, const QString& code, const QString& name, const QString& cost,
+              const QString& wholesale, const QString& retail)
+{
+    db.exec(QStringLiteral(
+                "insert into 商品(编码,条码,品名,单位,大包装,小包装,柜组,换算数,进价,批价,售价,淘汰否) "
+                "values(?,'',?,'个*10','件',120,'1件*12盒*10个','件盒个',?,?,?,'否')"),
+            {code, name, cost, wholesale, retail});
+    StockTables::AddGoodsRows(db, code);
+}
+
+void fill(TestSession& s)
+{
+    StockTables::CreateWarehouseTable(s.db(), warehouse);
+    s.db().exec(QStringLiteral("insert into 货位(货位编码,货位名称) values(?,?)"), {warehouse, warehouse});
+    addGoods(s.db(), QStringLiteral("A01"), QStringLiteral("旺旺雪饼[1件*12盒*10个]"), QStringLiteral("0.5"),
+             QStringLiteral("0.8"), QStringLiteral("1"));
+    addGoods(s.db(), QStringLiteral("A02"), QStringLiteral("康师傅红烧牛肉面[1件*12盒*10个]"),
+             QStringLiteral("1.5"), QStringLiteral("2"), QStringLiteral("2.5"));
+    addGoods(s.db(), QStringLiteral("A03"), QStringLiteral("农夫山泉550ml[1件*12盒*10个]"),
+             QStringLiteral("0.9"), QStringLiteral("1.2"), QStringLiteral("1.5"));
+    s.db().exec(QStringLiteral("update " ) + quoteIdentifier(warehouse) +
+                QStringLiteral(" set 数量=1000 where 编码 in ('A01','A02','A03')"));
+    s.db().exec(QStringLiteral("insert into 客户(编码,公司名,性质,结账方式) values('K001','甲商店','批价','')"));
+    s.db().exec(QStringLiteral("insert into 客户(编码,公司名,性质,结账方式) values('K002','乙超市','售价','农行')"));
+    s.db().exec(QStringLiteral("insert into 业务员(业务员姓名) values('张三')"));
+    s.db().exec(QStringLiteral("insert into 银行账户(科目名称) values('现金')"));
+    s.db().exec(QStringLiteral("insert into 银行账户(科目名称) values('农行')"));
+    s.settings().setDefaultWarehouse(QStringLiteral("销售出货"), warehouse);
+    s.settings().setDefaultWarehouse(QStringLiteral("销售退货"), warehouse);
+}
+
+void showActive(QWidget* w)
+{
+    w->show();
+    QApplication::setActiveWindow(w);
+    QVERIFY(QTest::qWaitForWindowActive(w));
+}
+
+QWidget* focused()
+{
+    return QApplication::focusWidget();
+}
+
+// Types text into whatever has the focus, as an input method hands characters over.
+void typeText(const QString& text)
+{
+    for (const QChar c : text) {
+        QWidget* w = focused();
+        QVERIFY(w);
+        QTest::sendKeyEvent(QTest::Press, w, Qt::Key_unknown, QString(c), Qt::NoModifier);
+        QTest::sendKeyEvent(QTest::Release, w, Qt::Key_unknown, QString(c), Qt::NoModifier);
+    }
+}
+
+void press(Qt::Key key, Qt::KeyboardModifiers modifiers = Qt::NoModifier)
+{
+    QWidget* w = focused();
+    QVERIFY(w);
+    QTest::keyClick(w, key, modifiers);
+}
+
+// One line by keyboard from the code column: code, Enter, unit digit, quantity, then Enter
+// through the remaining columns to the next line.
+void typeLine(BillLineEditor* lines, const QString& code, const QString& unitKey, const QString& quantity)
+{
+    const int row = lines->currentRow();
+    QCOMPARE(lines->currentColumn(), 1);
+    typeText(code);
+    press(Qt::Key_Return);
+    QCOMPARE(lines->currentColumn(), 2);
+    typeText(unitKey);
+    QCOMPARE(lines->currentColumn(), 3);
+    typeText(quantity);
+    for (int i = 0; i < 8 && lines->currentRow() == row; ++i)
+        press(Qt::Key_Return);
+    QCOMPARE(lines->currentRow(), row + 1);
+    QCOMPARE(lines->currentColumn(), 1);
+}
+
+Decimal stockOf(TestSession& s, const QString& code)
+{
+    return Decimal::fromVariant(s.db()
+                                    .scalar(QStringLiteral("select 数量 from ") + quoteIdentifier(warehouse) +
+                                                QStringLiteral(" where 编码=?"),
+                                            {code})
+                                    .value_or(QVariant()));
+}
+
+} // namespace
+
+class TestSalesBillWindows final : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void salesBillByKeyboard();
+    void unknownCustomer_data();
+    void unknownCustomer();
+    void zeroStockSwitch();
+    void returnLowersTheArrears();
+};
+
+void TestSalesBillWindows::salesBillByKeyboard()
+{
+    TestSession s;
+    fill(s);
+    Tfrm_sell w(s.session());
+    showActive(&w);
+    QCOMPARE(w.salespersonBox()->count(), 1);
+    QCOMPARE(w.accountBox()->count(), 2);
+    QTest::keyClick(&w, Qt::Key_F2);
+    QCOMPARE(w.engine().state(), BillState::Editing);
+    const QString number = w.numberField()->text();
+
+    // The customer by code: Tab from the name to the code, Enter takes it.
+    QCOMPARE(focused(), w.nameBox());
+    press(Qt::Key_Tab);
+    QCOMPARE(focused(), w.codeBox());
+    typeText(QStringLiteral("K001"));
+    press(Qt::Key_Return);
+    QCOMPARE(w.nameBox()->text(), QStringLiteral("甲商店"));
+    QCOMPARE(w.priceClassBox()->text(), QStringLiteral("批价"));
+    QCOMPARE(w.accountBox()->currentText(), QStringLiteral("现金")); // the customer has none
+    QCOMPARE(Decimal::fromText(w.arrearsBox()->text()), Decimal());
+
+    BillLineEditor* lines = w.lineEditor();
+    QCOMPARE(lines->currentRow(), 0);
+    typeLine(lines, QStringLiteral("A01"), QStringLiteral("1"), QStringLiteral("2")); // 2 件
+    typeLine(lines, QStringLiteral("A02"), QStringLiteral("2"), QStringLiteral("5")); // 5 盒
+    typeLine(lines, QStringLiteral("A03"), QStringLiteral("3"), QStringLiteral("7")); // 7 个
+    // The customer's class prices (批价): 2 × 96 + 5 × 20 + 7 × 1.2
+    QCOMPARE(Decimal::fromText(w.footerField(QStringLiteral("总额"))->text()), Decimal::fromText(u"300.4"));
+
+    press(Qt::Key_S, Qt::ControlModifier);
+    QCOMPARE(w.engine().state(), BillState::Browsing);
+    QCOMPARE(w.numberField()->text(), number);
+
+    const Rows head = s.db().query(
+        QStringLiteral("select 客户编码,客户名称,帐户,金额合计,审核标志,结算标志 from 销售主 where 单号=?"), {number});
+    QCOMPARE(head.size(), 1);
+    QCOMPARE(head.first().value(0).toString().trimmed(), QStringLiteral("K001"));
+    QCOMPARE(head.first().value(1).toString().trimmed(), QStringLiteral("甲商店"));
+    QCOMPARE(head.first().value(2).toString().trimmed(), QStringLiteral("现金"));
+    QCOMPARE(Decimal::fromVariant(head.first().value(3)), Decimal::fromText(u"300.4"));
+    QCOMPARE(head.first().value(4).toInt(), 0);
+    QCOMPARE(head.first().value(5).toString().trimmed(), QStringLiteral("未付清"));
+    const Rows stored = s.db().query(
+        QStringLiteral("select 编码,大单位,数量,金额,客户编码 from 销售子 where 单号=? order by 编码"), {number});
+    QCOMPARE(stored.size(), 3);
+    QCOMPARE(Decimal::fromVariant(stored.at(0).value(2)), Decimal(240));
+    QCOMPARE(Decimal::fromVariant(stored.at(0).value(3)), Decimal(192));
+    QCOMPARE(stored.at(1).value(1).toString(), QStringLiteral("盒"));
+    QCOMPARE(Decimal::fromVariant(stored.at(2).value(3)), Decimal::fromText(u"8.4"));
+    QCOMPARE(stored.at(2).value(4).toString().trimmed(), QStringLiteral("K001"));
+    // The price history keeps the price per 个.
+    QCOMPARE(Decimal::fromVariant(s.db()
+                                      .scalar(QStringLiteral("select 最近售价 from 客户售价 where 客户编码='K001' "
+                                                             "and 商品编码='A01'"))
+                                      .value_or(QVariant())),
+             Decimal::fromText(u"0.8"));
+    QCOMPARE(stockOf(s, QStringLiteral("A01")), Decimal(1000));
+
+    // Audit by its key: the stock goes out and the receivable is made.
+    press(Qt::Key_F9);
+    QCOMPARE(s.prompter().last(), QStringLiteral("应收款已生成!审核成功."));
+    QCOMPARE(s.db().scalar(QStringLiteral("select 审核标志 from 销售主 where 单号=?"), {number})->toInt(), 1);
+    QCOMPARE(stockOf(s, QStringLiteral("A01")), Decimal(760));
+    const Rows due = s.db().query(
+        QStringLiteral("select 客户名称,应收款,欠款,付清状态 from 销售应收款表 where 处理单据=?"), {number});
+    QCOMPARE(due.size(), 1);
+    QCOMPARE(due.first().value(0).toString().trimmed(), QStringLiteral("甲商店"));
+    QCOMPARE(Decimal::fromVariant(due.first().value(1)), Decimal::fromText(u"300.4"));
+    QCOMPARE(Decimal::fromVariant(due.first().value(2)), Decimal::fromText(u"300.4"));
+
+    // The next bill for the same customer shows what is owed.
+    press(Qt::Key_F2);
+    QCOMPARE(focused(), w.nameBox());
+    typeText(QStringLiteral("甲商"));
+    press(Qt::Key_Return);
+    QCOMPARE(w.codeBox()->text(), QStringLiteral("K001"));
+    QCOMPARE(Decimal::fromText(w.arrearsBox()->text()), Decimal::fromText(u"300.4"));
+    QCOMPARE(lines->currentRow(), 0);
+}
+
+void TestSalesBillWindows::unknownCustomer_data()
+{
+    QTest::addColumn<bool>("byCode");
+    QTest::newRow("name") << false;
+    QTest::newRow("code") << true;
+}
+
+void TestSalesBillWindows::unknownCustomer()
+{
+    QFETCH(bool, byCode);
+    TestSession s;
+    fill(s);
+    Tfrm_sell w(s.session());
+    showActive(&w);
+    QTest::keyClick(&w, Qt::Key_F2);
+    // A customer taken first, then a search that finds none empties the fields again.
+    typeText(QStringLiteral("乙超"));
+    press(Qt::Key_Return);
+    QCOMPARE(w.codeBox()->text(), QStringLiteral("K002"));
+    QCOMPARE(w.accountBox()->currentText(), QStringLiteral("农行"));
+    QCOMPARE(w.priceClassBox()->text(), QStringLiteral("售价"));
+    QLineEdit* field = byCode ? w.codeBox() : w.nameBox();
+    field->setFocus();
+    field->selectAll();
+    typeText(byCode ? QStringLiteral("K9") : QStringLiteral("丙"));
+    press(Qt::Key_Return);
+    QCOMPARE(s.prompter().last(), QStringLiteral("没有此客户资料!"));
+    QVERIFY(w.nameBox()->text().isEmpty());
+    QVERIFY(w.codeBox()->text().isEmpty());
+    QVERIFY(w.priceClassBox()->text().isEmpty());
+    QCOMPARE(w.arrearsBox()->text(), QStringLiteral("0.00"));
+    QCOMPARE(focused(), w.nameBox());
+}
+
+void TestSalesBillWindows::zeroStockSwitch()
+{
+    TestSession s;
+    fill(s);
+    Tfrm_sell w(s.session());
+    showActive(&w);
+    QVERIFY(w.zeroStockBox()->isChecked());
+    QVERIFY(!w.engine().lines().config().stockCheck);
+    QTest::keyClick(&w, Qt::Key_F2);
+    typeText(QStringLiteral("甲商"));
+    press(Qt::Key_Return);
+    // 2000 of the first unit are more than the 1000 个 in store.
+    BillLineModel& m = w.engine().lines();
+    m.setCell(0, m.config().layout.columnOf(LineRole::Code), QStringLiteral("A01"));
+    m.FillLine(0, QStringLiteral("A01"));
+    m.setCell(0, m.config().layout.columnOf(LineRole::Quantity), QStringLiteral("2000"));
+    m.fillDefaultWarehouse(0);
+    m.LeaveQuantityCell(0);
+    // Switched off before the save: the save checks every line and refuses.
+    w.zeroStockBox()->setChecked(false);
+    QVERIFY(w.engine().lines().config().stockCheck);
+    w.saveBill();
+    QCOMPARE(w.engine().state(), BillState::Editing);
+    QCOMPARE(s.db().scalar(QStringLiteral("select count(*) from 销售主"))->toInt(), 0);
+    // Allowed again, the same bill is saved.
+    w.zeroStockBox()->setChecked(true);
+    w.saveBill();
+    QCOMPARE(w.engine().state(), BillState::Browsing);
+    QCOMPARE(s.db().scalar(QStringLiteral("select count(*) from 销售主"))->toInt(), 1);
+}
+
+void TestSalesBillWindows::returnLowersTheArrears()
+{
+    TestSession s;
+    fill(s);
+    s.db().exec(QStringLiteral(
+        "insert into 销售应收款表(订单号,处理单据,客户名称,应收款编码,应收款,去零头,已收款,欠款,付清状态) "
+        "values('','X1','甲商店','YS1',500,0,0,500,'未付清')"));
+    Tfrm_xsthgl_modi w(s.session());
+    showActive(&w);
+    QVERIFY(!w.zeroStockBox());
+    QVERIFY(!w.arrearsBox());
+    QVERIFY(!w.orderBox());
+    bool headed = false;
+    for (const QLabel* l : w.findChildren<QLabel*>())
+        headed = headed || l->text() == QStringLiteral("客户销售退货");
+    QVERIFY(headed);
+
+    QTest::keyClick(&w, Qt::Key_F2);
+    QCOMPARE(focused(), w.nameBox());
+    press(Qt::Key_Tab);
+    typeText(QStringLiteral("K001"));
+    press(Qt::Key_Return);
+    QCOMPARE(w.nameBox()->text(), QStringLiteral("甲商店"));
+    typeLine(w.lineEditor(), QStringLiteral("A01"), QStringLiteral("1"), QStringLiteral("1")); // 1 件 at 96
+    press(Qt::Key_S, Qt::ControlModifier);
+    QCOMPARE(w.engine().state(), BillState::Browsing);
+    const QString number = w.numberField()->text();
+    press(Qt::Key_F9);
+    QCOMPARE(s.db().scalar(QStringLiteral("select 审核标志 from 销售退货主 where 单号=?"), {number})->toInt(), 1);
+    QCOMPARE(stockOf(s, QStringLiteral("A01")), Decimal(1120));
+    QCOMPARE(CustomerArrears(s.db(), QStringLiteral("甲商店")), Decimal(404));
+}
+
+MZT_TEST_MAIN(TestSalesBillWindows)
+#include "tstui_salesbills.moc"
