@@ -1,0 +1,63 @@
+#pragma once
+
+#include "billwindow.h"
+
+class QComboBox;
+class QPushButton;
+
+namespace mzt {
+
+// The header the goods receipt and the purchase return share: the supplier by name (Enter
+// looks the typed text up; "查找供应商" opens the supplier list) with its code shown
+// read-only, the kind's summary list, the supplier's invoice number and a free remark. The
+// receipt adds the number of the purchase order it fulfils.
+class PurchaseBillWindow : public BillWindow
+{
+    Q_OBJECT
+public:
+    QLineEdit* supplierNameBox() const { return m_supplierName; }
+    QLineEdit* supplierCodeBox() const { return m_supplierCode; }
+    QPushButton* findSupplierButton() const { return m_findSupplier; }
+    QLineEdit* orderNumberBox() const { return m_orderNumber; }
+    QComboBox* summaryBox() const { return m_summary; }
+    QLineEdit* invoiceBox() const { return m_invoice; }
+    QLineEdit* remarkBox() const { return m_remark; }
+
+    // Enter in "供商名称": one fitting supplier is taken at once, several are offered in a
+    // list. False when nothing was taken.
+    bool lookUpSupplier();
+    // "查找供应商": the supplier list fills code and name.
+    bool browseSuppliers();
+
+protected:
+    // summaryCaption: "摘 要" or "退货性质"; withOrderNumber: the receipt's "订 单 号".
+    PurchaseBillWindow(Session& session, const BillKind& kind, const QString& heading,
+                       const QString& summaryCaption, const QStringList& summaries, bool withOrderNumber,
+                       QWidget* parent);
+
+    void buildHeader(QGridLayout* grid) override;
+    void readHeader(BillEngine& engine) override;
+    void showHeader(const BillEngine& engine) override;
+    void setHeaderEditable(bool editable) override;
+    QWidget* firstHeaderField() const override;
+
+    // Call once, at the end of the subclass's constructor, in place of setUpWindow().
+    void setUpPurchaseWindow();
+
+private:
+    void takeSupplier(const QString& code, const QString& name);
+
+    QString m_headingText;
+    QString m_summaryCaption;
+    QStringList m_summaries;
+    bool m_withOrderNumber = false;
+    QLineEdit* m_supplierName = nullptr;
+    QLineEdit* m_supplierCode = nullptr;
+    QPushButton* m_findSupplier = nullptr;
+    QLineEdit* m_orderNumber = nullptr;
+    QComboBox* m_summary = nullptr;
+    QLineEdit* m_invoice = nullptr;
+    QLineEdit* m_remark = nullptr;
+};
+
+} // namespace mzt
