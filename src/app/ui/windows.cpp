@@ -19,6 +19,11 @@
 #include "other_input_loca_frm.h"
 #include "other_out_sell_frm.h"
 
+#include "input_modi_frm.h"
+#include "locate_modi_input_frm.h"
+#include "locate_retrn_modi_frm.h"
+#include "return_modi_frm.h"
+
 #include <QDialog>
 
 #include <memory>
@@ -80,6 +85,15 @@ void registerAllWindows()
                  [](Session& s, QWidget* p, int) { return new Tfrm_other_input_loca(s, nullptr, p); });
     registry.add(QStringLiteral("Tfrm_khth_loc"),
                  [](Session& s, QWidget* p, int) { return new Tfrm_khth_loc(s, nullptr, p); });
+    // Goods receipts and purchase returns, and their query windows on their own.
+    registry.add(QStringLiteral("Tfrm_input_modi"),
+                 [](Session& s, QWidget* p, int) { return new Tfrm_input_modi(s, p); });
+    registry.add(QStringLiteral("Tfrm_return_modi"),
+                 [](Session& s, QWidget* p, int) { return new Tfrm_return_modi(s, p); });
+    registry.add(QStringLiteral("Tfrm_locate_modi_input"),
+                 [](Session& s, QWidget* p, int) { return new Tfrm_locate_modi_input(s, nullptr, p); });
+    registry.add(QStringLiteral("Tfrm_locate_retrn_modi"),
+                 [](Session& s, QWidget* p, int) { return new Tfrm_locate_retrn_modi(s, nullptr, p); });
 }
 
 } // namespace mzt
