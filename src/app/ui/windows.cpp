@@ -19,6 +19,11 @@
 #include "other_input_loca_frm.h"
 #include "other_out_sell_frm.h"
 
+#include "locate_sell_frm.h"
+#include "sell_frm.h"
+#include "xsthgl_modi_frm.h"
+#include "xsthgl_modi_loc_frm.h"
+
 #include "input_modi_frm.h"
 #include "locate_modi_input_frm.h"
 #include "locate_retrn_modi_frm.h"
@@ -85,6 +90,14 @@ void registerAllWindows()
                  [](Session& s, QWidget* p, int) { return new Tfrm_other_input_loca(s, nullptr, p); });
     registry.add(QStringLiteral("Tfrm_khth_loc"),
                  [](Session& s, QWidget* p, int) { return new Tfrm_khth_loc(s, nullptr, p); });
+    // Sales bills and sales returns, and their query windows on their own.
+    registry.add(QStringLiteral("Tfrm_sell"), [](Session& s, QWidget* p, int) { return new Tfrm_sell(s, p); });
+    registry.add(QStringLiteral("Tfrm_xsthgl_modi"),
+                 [](Session& s, QWidget* p, int) { return new Tfrm_xsthgl_modi(s, p); });
+    registry.add(QStringLiteral("Tfrm_locate_sell"),
+                 [](Session& s, QWidget* p, int) { return new Tfrm_locate_sell(s, nullptr, p); });
+    registry.add(QStringLiteral("Tfrm_xsthgl_modi_loc"),
+                 [](Session& s, QWidget* p, int) { return new Tfrm_xsthgl_modi_loc(s, nullptr, p); });
     // Goods receipts and purchase returns, and their query windows on their own.
     registry.add(QStringLiteral("Tfrm_input_modi"),
                  [](Session& s, QWidget* p, int) { return new Tfrm_input_modi(s, p); });
