@@ -1,6 +1,9 @@
 #include "testdb.h"
 
 #include "billlineeditor.h"
+#include "datagrid.h"
+#include "locate_sell_frm.h"
+#include "xsthgl_modi_loc_frm.h"
 #include "decimal.h"
 #include "salesbills.h"
 #include "sell_frm.h"
@@ -12,6 +15,10 @@
 #include <QComboBox>
 #include <QLabel>
 #include <QLineEdit>
+#include <QPushButton>
+
+#include <functional>
+#include <memory>
 
 using namespace mzt;
 using namespace mzt::test;
@@ -109,7 +116,29 @@ Decimal stockOf(TestSession& s, const QString& code)
                                     .value_or(QVariant()));
 }
 
+// A one-line bill for a customer found by name, saved through the window.
+QString storeBill(CustomerBillWindow& w, const QString& customer, const QString& code)
+{
+    w.newBill();
+    w.nameBox()->setText(customer);
+    w.findCustomerByName();
+    BillLineModel& m = w.engine().lines();
+    m.setCell(0, m.config().layout.columnOf(LineRole::Code), code);
+    m.FillLine(0, code);
+    m.setCell(0, m.config().layout.columnOf(LineRole::Quantity), QStringLiteral("3"));
+    m.fillDefaultWarehouse(0);
+    m.LeaveQuantityCell(0);
+    w.saveBill();
+    return w.engine().state() == BillState::Browsing ? w.engine().number() : QString();
+}
+
+using WindowMaker = std::function<CustomerBillWindow*(Session&)>;
+using QueryMaker = std::function<BillQueryWindow*(Session&, CustomerBillWindow&)>;
+
 } // namespace
+
+Q_DECLARE_METATYPE(WindowMaker)
+Q_DECLARE_METATYPE(QueryMaker)
 
 class TestSalesBillWindows final : public QObject
 {
@@ -121,6 +150,8 @@ private slots:
     void unknownCustomer();
     void zeroStockSwitch();
     void returnLowersTheArrears();
+    void queryFindsByCustomerAndOpens_data();
+    void queryFindsByCustomerAndOpens();
 };
 
 void TestSalesBillWindows::salesBillByKeyboard()
@@ -301,6 +332,54 @@ void TestSalesBillWindows::returnLowersTheArrears()
     QCOMPARE(s.db().scalar(QStringLiteral("select 审核标志 from 销售退货主 where 单号=?"), {number})->toInt(), 1);
     QCOMPARE(stockOf(s, QStringLiteral("A01")), Decimal(1120));
     QCOMPARE(CustomerArrears(s.db(), QStringLiteral("甲商店")), Decimal(404));
+}
+
+void TestSalesBillWindows::queryFindsByCustomerAndOpens_data()
+{
+    QTest::addColumn<WindowMaker>("makeWindow");
+    QTest::addColumn<QueryMaker>("makeQuery");
+    QTest::addColumn<QString>("title");
+    QTest::newRow("sales") << WindowMaker([](Session& s) -> CustomerBillWindow* { return new Tfrm_sell(s); })
+                           << QueryMaker([](Session& s, CustomerBillWindow& w) -> BillQueryWindow* {
+                                  return new Tfrm_locate_sell(s, &w.engine(), &w);
+                              })
+                           << QStringLiteral("销售单据查询");
+    QTest::newRow("return") << WindowMaker([](Session& s) -> CustomerBillWindow* {
+        return new Tfrm_xsthgl_modi(s);
+    }) << QueryMaker([](Session& s, CustomerBillWindow& w) -> BillQueryWindow* {
+        return new Tfrm_xsthgl_modi_loc(s, &w.engine(), &w);
+    }) << QStringLiteral("退货单据查询");
+}
+
+void TestSalesBillWindows::queryFindsByCustomerAndOpens()
+{
+    QFETCH(WindowMaker, makeWindow);
+    QFETCH(QueryMaker, makeQuery);
+    QFETCH(QString, title);
+    TestSession s;
+    fill(s);
+    const std::unique_ptr<CustomerBillWindow> w(makeWindow(s.session()));
+    const QString first = storeBill(*w, QStringLiteral("甲商"), QStringLiteral("A01"));
+    const QString second = storeBill(*w, QStringLiteral("乙超"), QStringLiteral("A02"));
+    QVERIFY(!first.isEmpty() && !second.isEmpty() && first != second);
+
+    const std::unique_ptr<BillQueryWindow> q(makeQuery(s.session(), *w));
+    QCOMPARE(q->windowTitle(), title);
+    QCOMPARE(q->headerGrid()->rowCount(), 2);
+    q->partnerNameFilter()->setText(QStringLiteral("乙"));
+    q->runQuery();
+    QCOMPARE(q->headerGrid()->rowCount(), 1);
+    QCOMPARE(q->headerGrid()->rowValue(0, QStringLiteral("单号")).toString(), second);
+    QCOMPARE(q->lineGrid()->rowValue(0, QStringLiteral("编码")).toString(), QStringLiteral("A02"));
+
+    // "修改" shows the bill in the window with its customer.
+    q->headerGrid()->setCurrentRow(0);
+    q->button(QStringLiteral("修改"))->click();
+    QCOMPARE(q->result(), int(QDialog::Accepted));
+    QCOMPARE(w->numberField()->text(), second);
+    QCOMPARE(w->nameBox()->text(), QStringLiteral("乙超市"));
+    QCOMPARE(w->codeBox()->text(), QStringLiteral("K002"));
+    QCOMPARE(w->accountBox()->currentText(), QStringLiteral("农行"));
 }
 
 MZT_TEST_MAIN(TestSalesBillWindows)
