@@ -150,6 +150,8 @@ private slots:
     void unknownCustomer();
     void zeroStockSwitch();
     void returnLowersTheArrears();
+    void historyPriceSwitch_data();
+    void historyPriceSwitch();
     void queryFindsByCustomerAndOpens_data();
     void queryFindsByCustomerAndOpens();
 };
@@ -332,6 +334,33 @@ void TestSalesBillWindows::returnLowersTheArrears()
     QCOMPARE(s.db().scalar(QStringLiteral("select 审核标志 from 销售退货主 where 单号=?"), {number})->toInt(), 1);
     QCOMPARE(stockOf(s, QStringLiteral("A01")), Decimal(1120));
     QCOMPARE(CustomerArrears(s.db(), QStringLiteral("甲商店")), Decimal(404));
+}
+
+void TestSalesBillWindows::historyPriceSwitch_data()
+{
+    QTest::addColumn<bool>("useHistory");
+    QTest::addColumn<QString>("price"); // per 件 of 120 个
+    QTest::newRow("history") << true << QStringLiteral("84");
+    QTest::newRow("class price") << false << QStringLiteral("96");
+}
+
+void TestSalesBillWindows::historyPriceSwitch()
+{
+    QFETCH(bool, useHistory);
+    QFETCH(QString, price);
+    TestSession s;
+    fill(s);
+    s.db().exec(QStringLiteral("insert into 客户售价(商品编码,客户编码,最近售价) values('A01','K001',0.7)"));
+    Tfrm_sell w(s.session());
+    showActive(&w);
+    w.historyPriceBox()->setChecked(useHistory);
+    QTest::keyClick(&w, Qt::Key_F2);
+    typeText(QStringLiteral("K001"));
+    press(Qt::Key_Return);
+    QCOMPARE(w.codeBox()->text(), QStringLiteral("K001"));
+    typeLine(w.lineEditor(), QStringLiteral("A01"), QStringLiteral("1"), QStringLiteral("1"));
+    BillLineModel& m = w.engine().lines();
+    QCOMPARE(Decimal::fromText(m.cell(0, LineRole::Price)), Decimal::fromText(price));
 }
 
 void TestSalesBillWindows::queryFindsByCustomerAndOpens_data()
