@@ -149,13 +149,16 @@ private slots:
     void supplierLookup();
     void renamedSupplierIsRefused();
     void returnWindowHeader();
-    void queryWindowOpensTheReceipt();
+    void queryWindowOpensTheBill_data();
+    void queryWindowOpensTheBill();
 };
 
 void TestPurchaseBillWindows::receiptByKeyboard()
 {
     TestSession s;
     fill(s);
+    s.db().exec(QStringLiteral("insert into 采购订单主(单号,供应商,公司名,审核标志,完成标志,日期) "
+                               "values('G-1','S01','宏达商行',0,'未完成','2026-03-01')"));
     Tfrm_input_modi w(s.session());
     showActive(&w);
     QCOMPARE(w.windowTitle(), QStringLiteral("商品进货管理"));
@@ -173,7 +176,9 @@ void TestPurchaseBillWindows::receiptByKeyboard()
     press(Qt::Key_Return);
     QCOMPARE(w.supplierCodeBox()->text(), QStringLiteral("S01"));
     QCOMPARE(w.supplierNameBox()->text(), QStringLiteral("宏达商行"));
+    // The purchase order this receipt fulfils.
     QCOMPARE(focused(), w.orderNumberBox());
+    typeText(QStringLiteral("G-1"));
     press(Qt::Key_Return);
     QCOMPARE(focused(), w.summaryBox());
     QCOMPARE(w.summaryBox()->count(), 1);
@@ -208,7 +213,7 @@ void TestPurchaseBillWindows::receiptByKeyboard()
     const Row& h = head.first();
     QCOMPARE(h.value(0).toString(), QStringLiteral("S01"));
     QCOMPARE(h.value(1).toString(), QStringLiteral("宏达商行"));
-    QCOMPARE(h.value(2).toString(), QString());
+    QCOMPARE(h.value(2).toString(), QStringLiteral("G-1"));
     QCOMPARE(h.value(3).toString(), QStringLiteral("入库单"));
     QCOMPARE(h.value(4).toString(), QStringLiteral("FP-7"));
     QCOMPARE(h.value(5).toString(), QStringLiteral("首批"));
@@ -261,7 +266,7 @@ void TestPurchaseBillWindows::receiptByKeyboard()
                                                 QStringLiteral("应付款已生成!审核成功.")}));
     QCOMPARE(w.footerField(QStringLiteral("审核"))->text(), QStringLiteral("已审核"));
     const Rows payable = s.db().query(
-        QStringLiteral("select 供应商,应付金额,去零头,已付金额,还欠进货款,付清状态,发票号 from 采购应付款表 "
+        QStringLiteral("select 供应商,应付金额,去零头,已付金额,还欠进货款,付清状态,发票号,订单号 from 采购应付款表 "
                        "where 处理单据=?"),
         {number});
     QCOMPARE(payable.size(), 1);
@@ -273,6 +278,13 @@ void TestPurchaseBillWindows::receiptByKeyboard()
     QCOMPARE(Decimal::fromVariant(p.value(4)), total);
     QCOMPARE(p.value(5).toString().trimmed(), QStringLiteral("未付清"));
     QCOMPARE(p.value(6).toString(), QStringLiteral("FP-7"));
+    QCOMPARE(p.value(7).toString(), QStringLiteral("G-1"));
+    // The order is done.
+    const Rows order =
+        s.db().query(QStringLiteral("select 审核标志,完成标志 from 采购订单主 where 单号=?"), {QStringLiteral("G-1")});
+    QCOMPARE(order.size(), 1);
+    QCOMPARE(order.first().value(0).toInt(), 1);
+    QCOMPARE(order.first().value(1).toString().trimmed(), QStringLiteral("已完成"));
     // The stock took the 240 个 of A01 at the line amount.
     QCOMPARE(Decimal::fromVariant(s.db().scalar(
                  QStringLiteral("select 数量 from ") + quoteIdentifier(warehouse) + QStringLiteral(" where 编码=?"),
@@ -413,30 +425,50 @@ void TestPurchaseBillWindows::returnWindowHeader()
     QVERIFY(w.supplierNameBox()->isReadOnly());
 }
 
-void TestPurchaseBillWindows::queryWindowOpensTheReceipt()
+void TestPurchaseBillWindows::queryWindowOpensTheBill_data()
 {
+    QTest::addColumn<bool>("receipt");
+    QTest::addColumn<QString>("title");
+    QTest::addColumn<QString>("windowClass");
+    QTest::newRow("进货") << true << QStringLiteral("进货单据查询") << QStringLiteral("mzt::Tfrm_input_modi");
+    QTest::newRow("采购退货") << false << QStringLiteral("采购退货单查询") << QStringLiteral("mzt::Tfrm_return_modi");
+}
+
+void TestPurchaseBillWindows::queryWindowOpensTheBill()
+{
+    QFETCH(bool, receipt);
+    QFETCH(QString, title);
+    QFETCH(QString, windowClass);
     TestSession s;
     fill(s);
     QString number;
     {
-        Tfrm_input_modi w(s.session());
-        w.newBill();
-        w.supplierNameBox()->setText(QStringLiteral("青山"));
-        QVERIFY(w.lookUpSupplier());
-        BillLineModel& m = w.engine().lines();
+        std::unique_ptr<PurchaseBillWindow> w;
+        if (receipt)
+            w = std::make_unique<Tfrm_input_modi>(s.session());
+        else
+            w = std::make_unique<Tfrm_return_modi>(s.session());
+        w->newBill();
+        w->supplierNameBox()->setText(QStringLiteral("青山"));
+        QVERIFY(w->lookUpSupplier());
+        BillLineModel& m = w->engine().lines();
         m.setCell(0, m.config().layout.columnOf(LineRole::Code), QStringLiteral("A03"));
         QVERIFY(m.FillLine(0, QStringLiteral("A03")));
         m.setCell(0, m.config().layout.columnOf(LineRole::Quantity), QStringLiteral("4"));
         m.fillDefaultWarehouse(0);
         m.LeaveQuantityCell(0);
-        w.saveBill();
-        QCOMPARE(w.engine().state(), BillState::Browsing);
-        number = w.numberField()->text();
+        w->saveBill();
+        QCOMPARE(w->engine().state(), BillState::Browsing);
+        number = w->numberField()->text();
     }
-    Tfrm_locate_modi_input q(s.session());
-    QCOMPARE(q.windowTitle(), QStringLiteral("进货单据查询"));
-    DataGrid* grid = q.headerGrid();
-    QVERIFY(grid);
+    std::unique_ptr<BillQueryWindow> q;
+    if (receipt)
+        q = std::make_unique<Tfrm_locate_modi_input>(s.session());
+    else
+        q = std::make_unique<Tfrm_locate_retrn_modi>(s.session());
+    showActive(q.get());
+    QCOMPARE(q->windowTitle(), title);
+    DataGrid* grid = q->headerGrid();
     int row = -1;
     for (int r = 0; r < grid->rowCount(); ++r) {
         if (grid->rowValue(r, QStringLiteral("单号")).toString() == number)
@@ -444,9 +476,25 @@ void TestPurchaseBillWindows::queryWindowOpensTheReceipt()
     }
     QVERIFY(row >= 0);
     QCOMPARE(grid->rowValue(row, QStringLiteral("公司名")).toString(), QStringLiteral("青山食品厂"));
+    grid->setCurrentRow(row);
 
-    Tfrm_locate_retrn_modi r(s.session());
-    QCOMPARE(r.windowTitle(), QStringLiteral("采购退货单查询"));
+    // Opened on its own, the query window opens the bill window on the chosen bill.
+    QString opened;
+    QString shownNumber;
+    QString shownSupplier;
+    QTimer::singleShot(0, [&] {
+        auto* bill = qobject_cast<PurchaseBillWindow*>(QApplication::activeModalWidget());
+        if (!bill)
+            return;
+        opened = QString::fromLatin1(bill->metaObject()->className());
+        shownNumber = bill->numberField()->text();
+        shownSupplier = bill->supplierCodeBox()->text();
+        bill->close();
+    });
+    q->modifySelected();
+    QCOMPARE(opened, windowClass);
+    QCOMPARE(shownNumber, number);
+    QCOMPARE(shownSupplier, QStringLiteral("S03"));
 }
 
 MZT_TEST_MAIN(TestPurchaseBillWindows)
