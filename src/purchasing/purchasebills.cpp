@@ -1,5 +1,7 @@
 #include "purchasebills.h"
 
+#include "billfamilies.h"
+
 #include "numbers.h"
 #include "prompter.h"
 #include "session.h"
@@ -7,17 +9,6 @@
 namespace mzt {
 
 namespace {
-
-QStringList split(const char* commaList)
-{
-    return QString::fromUtf8(commaList).split(QLatin1Char(','));
-}
-
-// The line price per smallest unit; a unit factor of 0 (小包装 never filled in) keeps the price.
-Decimal pricePerSmallestUnit(const Decimal& price, const Decimal& factor)
-{
-    return factor.isZero() ? price : price / factor;
-}
 
 const QString payableTable = QStringLiteral("采购应付款表");
 
@@ -104,13 +95,15 @@ bool supplierGiven(Session& s, const HeaderValues& header, BillLineModel&)
 BillKind purchaseBase()
 {
     BillKind k;
-    k.headerInsertColumns = split("单号,发票号,货位,备注,供应商,公司名,摘要,账户,本次付款,发票号码,附加说明,"
-                                  "数量合计,金额合计,审核标志,日期,时间,操作员");
+    k.headerInsertColumns =
+        ColumnList("单号,发票号,货位,备注,供应商,公司名,摘要,账户,本次付款,发票号码,附加说明,"
+                   "数量合计,金额合计,审核标志,日期,时间,操作员");
     // 本次付款 is the hidden 去零头 field; the quantity total is never accumulated here.
     k.headerDefaults = {{QStringLiteral("本次付款"), QStringLiteral("0")},
                         {QStringLiteral("数量合计"), QStringLiteral("0")}};
-    k.navigationColumns = split("单号,发票号,货位,备注,供应商,公司名,摘要,本次付款,账户,发票号码,附加说明,"
-                                "数量合计,金额合计,审核标志,日期,时间,操作员");
+    k.navigationColumns =
+        ColumnList("单号,发票号,货位,备注,供应商,公司名,摘要,本次付款,账户,发票号码,附加说明,"
+                   "数量合计,金额合计,审核标志,日期,时间,操作员");
     k.priceSource = PriceSource::CostPrice;
     k.defaultDiscount = QStringLiteral("1.00");
     k.checkBeforeSave = supplierGiven;
@@ -124,39 +117,17 @@ BillKind purchaseBase()
     k.partnerNameColumn = QStringLiteral("公司名");
     k.partnerCodeTitle = QStringLiteral("供商编码");
     k.partnerNameTitle = QStringLiteral("供商名称");
-    k.sortChoices = split("单号,备注,供应商,公司名,金额合计,审核标志,日期,时间,操作员");
+    k.sortChoices = ColumnList("单号,备注,供应商,公司名,金额合计,审核标志,日期,时间,操作员");
     k.defaultSort = QStringLiteral("日期");
     k.hasStatementPrint = true;
-    k.statementColumns = split("单号,备注,公司名,数量合计,金额合计");
-    k.queryHeaderColumns = split("单号,发票号,备注,货位,供应商,公司名,数量合计,金额合计,审核标志,日期,时间,"
-                                 "操作员,账户,本次付款,预发生款,发票号码,附加说明,摘要");
+    k.statementColumns = ColumnList("单号,备注,公司名,数量合计,金额合计");
+    k.queryHeaderColumns =
+        ColumnList("单号,发票号,备注,货位,供应商,公司名,数量合计,金额合计,审核标志,日期,时间,"
+                   "操作员,账户,本次付款,预发生款,发票号码,附加说明,摘要");
     return k;
 }
 
 // The stored values of a purchase line; `warehouseColumn` is 入库仓库 or 退货仓库.
-HeaderValues purchaseLine(const SaveLineContext& c, const QString& warehouseColumn)
-{
-    const QString unit = c.cell(LineRole::Unit);
-    const Decimal quantity = c.number(LineRole::Quantity);
-    const Decimal price = c.number(LineRole::Price);
-    return HeaderValues{
-        {QStringLiteral("编码"), c.cell(LineRole::Code).trimmed()},
-        {QStringLiteral("条码"), QStringLiteral(" ")},
-        {QStringLiteral("品名"), c.cell(LineRole::Name)},
-        {QStringLiteral("单位"), QString()},
-        {QStringLiteral("进价"), pricePerSmallestUnit(price, c.goods.factor(unit)).toVariant()},
-        {warehouseColumn, c.cell(LineRole::Warehouse)},
-        {QStringLiteral("数量"), BaseQuantity(c.goods, unit, quantity).toVariant()},
-        {QStringLiteral("金额"), c.number(LineRole::Amount).toVariant()},
-        {QStringLiteral("新进"), QStringLiteral("0")},
-        {QStringLiteral("大单位"), unit},
-        {QStringLiteral("件数量"), quantity.toVariant()},
-        {QStringLiteral("进率"), c.number(LineRole::Discount).toVariant()},
-        {QStringLiteral("件进价"), price.toVariant()},
-        {QStringLiteral("原进价"), QStringLiteral("0")},
-    };
-}
-
 QString orderNumberOf(const HeaderValues& header)
 {
     return header.value(QStringLiteral("发票号")).toString().trimmed();
@@ -192,11 +163,11 @@ BillKind makeGoodsReceipt()
     k.defaultWarehouseKey = QStringLiteral("采购入库");
     k.fillProductionDate = false; // typed by the user, never taken from the goods
     k.lineInsertColumns =
-        split("序号,单号,编码,条码,品名,单位,进价,入库仓库,数量,金额,新进,大单位,件数量,进率,"
-              "件进价,原进价,保质期,生产日期");
-    k.loadColumns = split("编码,大单位,件数量,入库仓库,进率,件进价,金额,品名,保质期,生产日期");
+        ColumnList("序号,单号,编码,条码,品名,单位,进价,入库仓库,数量,金额,新进,大单位,件数量,进率,"
+                   "件进价,原进价,保质期,生产日期");
+    k.loadColumns = ColumnList("编码,大单位,件数量,入库仓库,进率,件进价,金额,品名,保质期,生产日期");
     k.lineValues = [](const SaveLineContext& c) {
-        HeaderValues v = purchaseLine(c, QStringLiteral("入库仓库"));
+        HeaderValues v = PurchaseLineValues(c, QStringLiteral("入库仓库"));
         // The goods' purchase price as it was before this save changed it.
         v.insert(QStringLiteral("原进价"), c.goods.cost.toVariant());
         v.insert(QStringLiteral("保质期"), c.cell(LineRole::Remark));
@@ -214,7 +185,7 @@ BillKind makeGoodsReceipt()
             const Decimal price = Decimal::fromText(lines.cell(row, LineRole::Price).trimmed());
             if (price > Decimal()) {
                 const Decimal perUnit =
-                    pricePerSmallestUnit(price, goods->factor(lines.cell(row, LineRole::Unit)));
+                    PricePerSmallestUnit(price, goods->factor(lines.cell(row, LineRole::Unit)));
                 s.db.exec(QStringLiteral("update 商品 set 进价=? where 编码=?"), {perUnit.toVariant(), code});
             }
             const QString date = lines.cell(row, LineRole::ProductionDate).trimmed();
@@ -250,8 +221,8 @@ BillKind makeGoodsReceipt()
         "进货主.金额合计,操作员,序号,进率 from 进货主,供应商,进货子 where 进货主.单号=进货子.单号 and "
         "进货主.供应商=供应商.编码 and 进货主.单号=? order by 序号");
     k.queryLineColumns =
-        split("序号,单号,编码,条码,品名,单位,进价,入库仓库,数量,金额,新进,大单位,件数量,进率,"
-              "件进价,原进价,颜色");
+        ColumnList("序号,单号,编码,条码,品名,单位,进价,入库仓库,数量,金额,新进,大单位,件数量,进率,"
+                   "件进价,原进价,颜色");
     return k;
 }
 
@@ -277,10 +248,10 @@ BillKind makePurchaseReturn()
         {LineRole::Amount, QStringLiteral("实退金额")}, {LineRole::Name, QStringLiteral("品名规格")},
     };
     k.defaultWarehouseKey = QStringLiteral("采购退货");
-    k.lineInsertColumns =
-        split("序号,单号,编码,条码,品名,单位,进价,退货仓库,数量,金额,新进,大单位,件数量,进率,件进价,原进价");
-    k.loadColumns = split("编码,大单位,件数量,退货仓库,进率,件进价,金额,品名");
-    k.lineValues = [](const SaveLineContext& c) { return purchaseLine(c, QStringLiteral("退货仓库")); };
+    k.lineInsertColumns = ColumnList(
+        "序号,单号,编码,条码,品名,单位,进价,退货仓库,数量,金额,新进,大单位,件数量,进率,件进价,原进价");
+    k.loadColumns = ColumnList("编码,大单位,件数量,退货仓库,进率,件进价,金额,品名");
+    k.lineValues = [](const SaveLineContext& c) { return PurchaseLineValues(c, QStringLiteral("退货仓库")); };
 
     k.stock = StockRule{-1, StockValue::LineAmount, QStringLiteral("存放仓库")};
     k.stockColumns.warehouse = QStringLiteral("退货仓库");
@@ -296,8 +267,8 @@ BillKind makePurchaseReturn()
         "select DISTINCT 供应商.公司名,电话一,退货主.单号,品名,大单位,件数量,退货子.件进价,退货子.金额,"
         "退货主.金额合计,操作员,序号 from 退货主,供应商,退货子 where 退货主.单号=退货子.单号 and "
         "退货主.供应商=供应商.编码 and 退货主.单号=? order by 序号");
-    k.queryLineColumns =
-        split("序号,单号,编码,条码,品名,单位,进价,退货仓库,数量,金额,新进,大单位,件数量,进率,件进价,原进价");
+    k.queryLineColumns = ColumnList(
+        "序号,单号,编码,条码,品名,单位,进价,退货仓库,数量,金额,新进,大单位,件数量,进率,件进价,原进价");
     return k;
 }
 

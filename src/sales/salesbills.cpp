@@ -1,5 +1,7 @@
 #include "salesbills.h"
 
+#include "billfamilies.h"
+
 #include "numbers.h"
 #include "prompter.h"
 #include "session.h"
@@ -7,11 +9,6 @@
 namespace mzt {
 
 namespace {
-
-QStringList split(const char* commaList)
-{
-    return QString::fromUtf8(commaList).split(QLatin1Char(','));
-}
 
 QString text(const HeaderValues& header, const char* column)
 {
@@ -27,37 +24,13 @@ const QString receiptExistsText =
     QStringLiteral("对不起,此单据已经有对应的收款业务发生,不能反审单据,如果你一定要反审,\r"
                    "请您先将此单据对应的收款单据删除后再反审!");
 
-const QStringList customerHeaderColumns = split("单号,发票号,货位,客户编码,客户名称,数量合计,金额合计,"
-                                                "审核标志,日期,时间,操作员,业务员,帐户,本次收款,摘要,"
-                                                "备注,预发生款,发票号码");
-const QStringList salesLineColumns = split(
+const QStringList customerHeaderColumns = ColumnList("单号,发票号,货位,客户编码,客户名称,数量合计,金额合计,"
+                                                     "审核标志,日期,时间,操作员,业务员,帐户,本次收款,摘要,"
+                                                     "备注,预发生款,发票号码");
+const QStringList salesLineColumns = ColumnList(
     "序号,单号,编码,品名,单位,售价,数量,金额,大单位,件数量,进率,件售价,原售价,出货仓库,备注,成本价,客户编码");
-const QStringList sortChoices = split("单号,客户编码,客户名称,金额合计,审核标志,日期,时间,操作员,业务员");
-
-// One stored sales line. remarkRole is the grid column stored in 备注.
-HeaderValues salesLine(const SaveLineContext& c, LineRole remarkRole)
-{
-    const QString unit = c.cell(LineRole::Unit);
-    const Decimal quantity = c.number(LineRole::Quantity);
-    return HeaderValues{
-        {QStringLiteral("编码"), c.cell(LineRole::Code).trimmed()},
-        {QStringLiteral("品名"), c.cell(LineRole::Name)},
-        // Sales keep "件" as "个" in 单位; 大单位 has the unit as entered.
-        {QStringLiteral("单位"), unit == QStringLiteral("件") ? QStringLiteral("个") : unit},
-        {QStringLiteral("售价"), QStringLiteral("0")},
-        {QStringLiteral("数量"), BaseQuantity(c.goods, unit, quantity).toVariant()},
-        {QStringLiteral("金额"), c.number(LineRole::Amount).toVariant()},
-        {QStringLiteral("大单位"), unit},
-        {QStringLiteral("件数量"), quantity.toVariant()},
-        {QStringLiteral("进率"), c.number(LineRole::Discount).toVariant()},
-        {QStringLiteral("件售价"), c.number(LineRole::Price).toVariant()},
-        {QStringLiteral("原售价"), QStringLiteral("0")},
-        {QStringLiteral("出货仓库"), c.cell(LineRole::Warehouse)},
-        {QStringLiteral("备注"), c.cell(remarkRole)},
-        {QStringLiteral("成本价"), c.goods.cost.toVariant()},
-        {QStringLiteral("客户编码"), c.header.value(QStringLiteral("客户编码")).toString().trimmed()},
-    };
-}
+const QStringList sortChoices =
+    ColumnList("单号,客户编码,客户名称,金额合计,审核标志,日期,时间,操作员,业务员");
 
 bool customerGiven(Session& s, const HeaderValues& header)
 {
@@ -135,8 +108,8 @@ BillKind customerBill()
                         {QStringLiteral("本次收款"), QStringLiteral("0")},
                         {QStringLiteral("预发生款"), QStringLiteral("0")}};
     k.navigationColumns =
-        split("单号,客户名称,客户编码,操作员,业务员,审核标志,日期,时间,帐户,本次收款,发票号码,摘要,"
-              "发票号,货位,备注");
+        ColumnList("单号,客户名称,客户编码,操作员,业务员,审核标志,日期,时间,帐户,本次收款,发票号码,摘要,"
+                   "发票号,货位,备注");
     k.priceSource = PriceSource::SalesPriceRule;
     k.stockColumns.warehouse = QStringLiteral("出货仓库");
     k.auditDone = QStringLiteral("应收款已生成!审核成功.");
@@ -149,11 +122,11 @@ BillKind customerBill()
     };
 
     k.queryHeaderColumns =
-        split("单号,发票号,货位,客户编码,客户名称,数量合计,金额合计,审核标志,日期,时间,操作员,业务员,"
-              "帐户,本次收款,摘要,备注,结算标志,预发生款,发票号码,附加说明");
+        ColumnList("单号,发票号,货位,客户编码,客户名称,数量合计,金额合计,审核标志,日期,时间,操作员,业务员,"
+                   "帐户,本次收款,摘要,备注,结算标志,预发生款,发票号码,附加说明");
     k.queryLineColumns =
-        split("序号,单号,编码,品名,单位,售价,数量,金额,大单位,件数量,进率,件售价,原售价,出货仓库,备注,"
-              "成本价,客户编码,颜色");
+        ColumnList("序号,单号,编码,品名,单位,售价,数量,金额,大单位,件数量,进率,件售价,原售价,出货仓库,备注,"
+                   "成本价,客户编码,颜色");
     k.partnerCodeColumn = QStringLiteral("客户编码");
     k.partnerNameColumn = QStringLiteral("客户名称");
     k.partnerCodeTitle = QStringLiteral("客户编码");
@@ -161,7 +134,7 @@ BillKind customerBill()
     k.sortChoices = sortChoices;
     k.defaultSort = QStringLiteral("客户名称");
     k.hasStatementPrint = true;
-    k.statementColumns = split("单号,发票号,客户名称,数量合计,金额合计");
+    k.statementColumns = ColumnList("单号,发票号,客户名称,数量合计,金额合计");
     return k;
 }
 
@@ -203,10 +176,10 @@ BillKind makeSalesOutbound()
     k.fillProductionDate = true;
     k.lineInsertColumns = salesLineColumns;
     k.lineInsertColumns << QStringLiteral("有效期");
-    k.loadColumns = split("编码,大单位,件数量,出货仓库,进率,件售价,金额,品名,备注,有效期");
+    k.loadColumns = ColumnList("编码,大单位,件数量,出货仓库,进率,件售价,金额,品名,备注,有效期");
     // Other reports read the production date from 备注 and the remark from 有效期.
     k.lineValues = [](const SaveLineContext& c) {
-        HeaderValues v = salesLine(c, LineRole::ProductionDate);
+        HeaderValues v = CustomerLineValues(c, LineRole::ProductionDate);
         v.insert(QStringLiteral("有效期"), c.cell(LineRole::Remark));
         return v;
     };
@@ -302,9 +275,9 @@ BillKind makeSalesReturn()
     k.defaultWarehouseKey = QStringLiteral("销售退货");
     k.unitHintPrefix = QStringLiteral("输入显示:按1为 ");
     k.lineInsertColumns = salesLineColumns;
-    k.loadColumns = split("编码,大单位,件数量,出货仓库,进率,件售价,金额,品名,备注");
+    k.loadColumns = ColumnList("编码,大单位,件数量,出货仓库,进率,件售价,金额,品名,备注");
     // The grid's "存放仓库" is stored as 出货仓库.
-    k.lineValues = [](const SaveLineContext& c) { return salesLine(c, LineRole::Remark); };
+    k.lineValues = [](const SaveLineContext& c) { return CustomerLineValues(c, LineRole::Remark); };
     k.checkBeforeSave = [](Session& s, const HeaderValues& header, BillLineModel& lines) {
         if (!customerGiven(s, header))
             return false;

@@ -1,21 +1,12 @@
 #include "otherbills.h"
 
+#include "billfamilies.h"
+
 namespace mzt {
 
 namespace {
 
-QStringList split(const char* commaList)
-{
-    return QString::fromUtf8(commaList).split(QLatin1Char(','));
-}
-
-// The line price per smallest unit; a unit factor of 0 (小包装 never filled in) keeps the price.
-Decimal pricePerSmallestUnit(const Decimal& price, const Decimal& factor)
-{
-    return factor.isZero() ? price : price / factor;
-}
-
-const QStringList sortChoices = split("单号,金额合计,审核标志,日期,时间,操作员");
+const QStringList sortChoices = ColumnList("单号,金额合计,审核标志,日期,时间,操作员");
 
 BillKind makeOtherReceipt()
 {
@@ -32,13 +23,15 @@ BillKind makeOtherReceipt()
     k.prefix = QStringLiteral("OJ");
     k.openRight = QStringLiteral("其它入库开票");
 
-    k.headerInsertColumns = split("单号,发票号,货位,备注,供应商,公司名,摘要,账户,本次付款,发票号码,附加说明,"
-                                  "数量合计,金额合计,审核标志,日期,时间,操作员");
+    k.headerInsertColumns =
+        ColumnList("单号,发票号,货位,备注,供应商,公司名,摘要,账户,本次付款,发票号码,附加说明,"
+                   "数量合计,金额合计,审核标志,日期,时间,操作员");
     // 本次付款 is the hidden 去零头 field; the quantity total is never accumulated here.
     k.headerDefaults = {{QStringLiteral("本次付款"), QStringLiteral("0")},
                         {QStringLiteral("数量合计"), QStringLiteral("0")}};
-    k.navigationColumns = split("单号,发票号,货位,备注,供应商,公司名,摘要,本次付款,账户,发票号码,附加说明,"
-                                "数量合计,金额合计,审核标志,日期,时间,操作员");
+    k.navigationColumns =
+        ColumnList("单号,发票号,货位,备注,供应商,公司名,摘要,本次付款,账户,发票号码,附加说明,"
+                   "数量合计,金额合计,审核标志,日期,时间,操作员");
 
     k.layout.columns = {
         {LineRole::Code, QStringLiteral("速记码")},   {LineRole::Unit, QStringLiteral("单位")},
@@ -49,30 +42,10 @@ BillKind makeOtherReceipt()
     k.priceSource = PriceSource::CostPrice;
     k.defaultDiscount = QStringLiteral("1.00");
     k.defaultWarehouseKey = QStringLiteral("其它入库");
-    k.lineInsertColumns =
-        split("序号,单号,编码,条码,品名,单位,进价,入库仓库,数量,金额,新进,大单位,件数量,进率,件进价,原进价");
-    k.loadColumns = split("编码,大单位,件数量,入库仓库,进率,件进价,金额,品名");
-    k.lineValues = [](const SaveLineContext& c) {
-        const QString unit = c.cell(LineRole::Unit);
-        const Decimal quantity = c.number(LineRole::Quantity);
-        const Decimal price = c.number(LineRole::Price);
-        return HeaderValues{
-            {QStringLiteral("编码"), c.cell(LineRole::Code).trimmed()},
-            {QStringLiteral("条码"), QStringLiteral(" ")},
-            {QStringLiteral("品名"), c.cell(LineRole::Name)},
-            {QStringLiteral("单位"), QString()},
-            {QStringLiteral("进价"), pricePerSmallestUnit(price, c.goods.factor(unit)).toVariant()},
-            {QStringLiteral("入库仓库"), c.cell(LineRole::Warehouse)},
-            {QStringLiteral("数量"), BaseQuantity(c.goods, unit, quantity).toVariant()},
-            {QStringLiteral("金额"), c.number(LineRole::Amount).toVariant()},
-            {QStringLiteral("新进"), QStringLiteral("0")},
-            {QStringLiteral("大单位"), unit},
-            {QStringLiteral("件数量"), quantity.toVariant()},
-            {QStringLiteral("进率"), c.number(LineRole::Discount).toVariant()},
-            {QStringLiteral("件进价"), price.toVariant()},
-            {QStringLiteral("原进价"), QStringLiteral("0")},
-        };
-    };
+    k.lineInsertColumns = ColumnList(
+        "序号,单号,编码,条码,品名,单位,进价,入库仓库,数量,金额,新进,大单位,件数量,进率,件进价,原进价");
+    k.loadColumns = ColumnList("编码,大单位,件数量,入库仓库,进率,件进价,金额,品名");
+    k.lineValues = [](const SaveLineContext& c) { return PurchaseLineValues(c, QStringLiteral("入库仓库")); };
 
     k.stock = StockRule{+1, StockValue::LineAmount, QStringLiteral("存放仓库")};
     k.stockColumns.warehouse = QStringLiteral("入库仓库");
@@ -91,10 +64,11 @@ BillKind makeOtherReceipt()
         "其它入库主.单号=? "
         "order by 序号");
 
-    k.queryHeaderColumns = split("单号,发票号,备注,货位,供应商,公司名,数量合计,金额合计,审核标志,日期,时间,"
-                                 "操作员,账户,本次付款,预发生款,发票号码,附加说明,摘要");
-    k.queryLineColumns =
-        split("序号,单号,编码,条码,品名,单位,进价,入库仓库,数量,金额,新进,大单位,件数量,进率,件进价,原进价");
+    k.queryHeaderColumns =
+        ColumnList("单号,发票号,备注,货位,供应商,公司名,数量合计,金额合计,审核标志,日期,时间,"
+                   "操作员,账户,本次付款,预发生款,发票号码,附加说明,摘要");
+    k.queryLineColumns = ColumnList(
+        "序号,单号,编码,条码,品名,单位,进价,入库仓库,数量,金额,新进,大单位,件数量,进率,件进价,原进价");
     // The supplier filters are part of the statement but not shown, so they stay empty.
     k.partnerCodeColumn = QStringLiteral("供应商");
     k.partnerNameColumn = QStringLiteral("公司名");
@@ -119,13 +93,14 @@ BillKind makeOtherIssue()
     k.prefix = QStringLiteral("QT");
     k.openRight = QStringLiteral("其它出库开票");
 
-    k.headerInsertColumns = split("单号,发票号,货位,客户编码,客户名称,数量合计,金额合计,审核标志,日期,时间,"
-                                  "操作员,业务员,帐户,本次收款,摘要,备注,预发生款,发票号码");
+    k.headerInsertColumns =
+        ColumnList("单号,发票号,货位,客户编码,客户名称,数量合计,金额合计,审核标志,日期,时间,"
+                   "操作员,业务员,帐户,本次收款,摘要,备注,预发生款,发票号码");
     k.headerDefaults = {{QStringLiteral("数量合计"), QStringLiteral("0")},
                         {QStringLiteral("本次收款"), QStringLiteral("0")},
                         {QStringLiteral("预发生款"), QStringLiteral("0")}};
-    k.navigationColumns = split("单号,客户名称,客户编码,操作员,业务员,审核标志,日期,时间,帐户,本次收款,"
-                                "发票号码,摘要,发票号,货位,备注");
+    k.navigationColumns = ColumnList("单号,客户名称,客户编码,操作员,业务员,审核标志,日期,时间,帐户,本次收款,"
+                                     "发票号码,摘要,发票号,货位,备注");
 
     k.layout.columns = {
         {LineRole::Code, QStringLiteral("速记码")},        {LineRole::Unit, QStringLiteral("单位")},
@@ -137,31 +112,11 @@ BillKind makeOtherIssue()
     k.priceSource = PriceSource::RetailOrWholesale; // "使用售价"
     k.defaultDiscount = QStringLiteral("1");
     k.defaultWarehouseKey = QStringLiteral("其它出库");
-    k.lineInsertColumns = split("序号,单号,编码,品名,单位,售价,数量,金额,大单位,件数量,进率,件售价,原售价,"
-                                "出货仓库,备注,成本价,客户编码");
-    k.loadColumns = split("编码,大单位,件数量,出货仓库,进率,件售价,金额,品名,备注");
-    k.lineValues = [](const SaveLineContext& c) {
-        const QString unit = c.cell(LineRole::Unit);
-        const Decimal quantity = c.number(LineRole::Quantity);
-        return HeaderValues{
-            {QStringLiteral("编码"), c.cell(LineRole::Code).trimmed()},
-            {QStringLiteral("品名"), c.cell(LineRole::Name)},
-            // Issues keep "件" as "个" in 单位; 大单位 has the unit as entered.
-            {QStringLiteral("单位"), unit == QStringLiteral("件") ? QStringLiteral("个") : unit},
-            {QStringLiteral("售价"), QStringLiteral("0")},
-            {QStringLiteral("数量"), BaseQuantity(c.goods, unit, quantity).toVariant()},
-            {QStringLiteral("金额"), c.number(LineRole::Amount).toVariant()},
-            {QStringLiteral("大单位"), unit},
-            {QStringLiteral("件数量"), quantity.toVariant()},
-            {QStringLiteral("进率"), c.number(LineRole::Discount).toVariant()},
-            {QStringLiteral("件售价"), c.number(LineRole::Price).toVariant()},
-            {QStringLiteral("原售价"), QStringLiteral("0")},
-            {QStringLiteral("出货仓库"), c.cell(LineRole::Warehouse)},
-            {QStringLiteral("备注"), c.cell(LineRole::Remark)},
-            {QStringLiteral("成本价"), c.goods.cost.toVariant()},
-            {QStringLiteral("客户编码"), c.header.value(QStringLiteral("客户编码")).toString()},
-        };
-    };
+    k.lineInsertColumns =
+        ColumnList("序号,单号,编码,品名,单位,售价,数量,金额,大单位,件数量,进率,件售价,原售价,"
+                   "出货仓库,备注,成本价,客户编码");
+    k.loadColumns = ColumnList("编码,大单位,件数量,出货仓库,进率,件售价,金额,品名,备注");
+    k.lineValues = [](const SaveLineContext& c) { return CustomerLineValues(c, LineRole::Remark); };
 
     k.stock = StockRule{-1, StockValue::CostPrice, QStringLiteral("出货仓库")};
     k.stockColumns.warehouse = QStringLiteral("出货仓库");
@@ -182,11 +137,12 @@ BillKind makeOtherIssue()
         "其它出库主.备注,序号,进率 from 其它出库主,其它出库子 where 其它出库主.单号=其它出库子.单号 "
         "and 其它出库主.单号=? order by 序号");
 
-    k.queryHeaderColumns =
-        split("单号,发票号,货位,客户编码,客户名称,数量合计,金额合计,审核标志,日期,时间,操作员,业务员,帐户,"
-              "本次收款,摘要,备注,结算标志,预发生款,发票号码,附加说明");
-    k.queryLineColumns = split("序号,单号,编码,品名,单位,售价,数量,金额,大单位,件数量,进率,件售价,原售价,"
-                               "出货仓库,备注,成本价,客户编码,颜色");
+    k.queryHeaderColumns = ColumnList(
+        "单号,发票号,货位,客户编码,客户名称,数量合计,金额合计,审核标志,日期,时间,操作员,业务员,帐户,"
+        "本次收款,摘要,备注,结算标志,预发生款,发票号码,附加说明");
+    k.queryLineColumns =
+        ColumnList("序号,单号,编码,品名,单位,售价,数量,金额,大单位,件数量,进率,件售价,原售价,"
+                   "出货仓库,备注,成本价,客户编码,颜色");
     k.partnerCodeColumn = QStringLiteral("客户编码");
     k.partnerNameColumn = QStringLiteral("客户名称");
     k.partnerCodeTitle = QStringLiteral("客户编码");
