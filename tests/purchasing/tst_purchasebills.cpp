@@ -1,5 +1,7 @@
 #include "testdb.h"
 
+#include "billtestkit.h"
+
 #include "billengine.h"
 #include "decimal.h"
 #include "purchasebills.h"
@@ -13,31 +15,18 @@
 #include <utility>
 
 using namespace mzt;
+using namespace mzt::test;
 using test::ScriptedPrompter;
 
 namespace {
+
+const QStringList stockTables{QStringLiteral("一号仓"), QStringLiteral("二号仓"), QStringLiteral("库存"),
+                              QStringLiteral("库存2")};
 
 const QDateTime noon(QDate(2026, 3, 2), QTime(12, 0, 0));
 const QDate auditDay(2026, 3, 5);
 const QString supplierCode = QStringLiteral("S01");
 const QString supplierName = QStringLiteral("宏达商行");
-
-struct Workstation
-{
-    ScriptedPrompter prompter;
-    LoginContext login;
-    std::unique_ptr<BdChangeSettings> settings;
-    std::unique_ptr<Session> session;
-
-    Workstation(Database& db, const QString& folder)
-    {
-        settings = std::make_unique<BdChangeSettings>(folder);
-        login.JobNo = QStringLiteral("888");
-        login.OperatorName = QStringLiteral("系统管理员");
-        login.loggedIn = true;
-        session = std::make_unique<Session>(Session{db, prompter, login, *settings, folder});
-    }
-};
 
 // Two warehouses with some stock and two goods items:
 //   G1 "可乐": 个, 12 to a 件, 进价 1.5 per 个, made 2025-12-01
@@ -128,43 +117,6 @@ QString saveBill(BillEngine& e, const QList<LineInput>& lines, const HeaderValue
     for (int i = 0; i < lines.size(); ++i)
         setLine(e, i, lines.at(i));
     return e.SaveBill() ? e.number() : QString();
-}
-
-QString stockPrint(Database& db)
-{
-    QStringList out;
-    for (const QString& t : {QStringLiteral("一号仓"), QStringLiteral("二号仓"), QStringLiteral("库存"),
-                             QStringLiteral("库存2")}) {
-        for (const Row& r : db.query(QStringLiteral("select 编码,数量,金额 from ") + quoteIdentifier(t) +
-                                     QStringLiteral(" order by 编码")))
-            out << t + QLatin1Char(':') + r.value(0).toString() + QLatin1Char('=') +
-                       Decimal::fromVariant(r.value(1)).toString() + QLatin1Char('/') +
-                       Decimal::fromVariant(r.value(2)).toString();
-    }
-    return out.join(QLatin1Char(' '));
-}
-
-Decimal stockValue(Database& db, const QString& table, const QString& code, const QString& column)
-{
-    return Decimal::fromVariant(db.scalar(QStringLiteral("select ") + column + QStringLiteral(" from ") +
-                                              quoteIdentifier(table) + QStringLiteral(" where 编码=?"),
-                                          {code})
-                                    .value_or(QVariant()));
-}
-
-int auditFlag(Database& db, const BillKind& k, const QString& number)
-{
-    return db
-        .scalar(QStringLiteral("select 审核标志 from ") + quoteIdentifier(k.headerTable) +
-                    QStringLiteral(" where 单号=?"),
-                {number})
-        .value_or(QVariant(-1))
-        .toInt();
-}
-
-qint64 count(Database& db, const QString& sql, const QVariantList& values = {})
-{
-    return db.scalar(sql, values).value_or(QVariant(0)).toLongLong();
 }
 
 qint64 payables(Database& db, const QString& number)
@@ -262,7 +214,7 @@ private slots:
         Fixture f;
         BillEngine e(f.session(), goodsReceiptKind());
         e.open();
-        const QString before = stockPrint(f.db());
+        const QString before = stockPrint(f.db(), stockTables);
         LineInput line = twoCases;
         line.price = price;
         line.remark = QStringLiteral("12个月");
@@ -293,7 +245,7 @@ private slots:
         QCOMPARE(goodsValue(f.db(), QStringLiteral("G1"), QStringLiteral("进价")), Decimal::fromText(cost));
         QCOMPARE(goodsText(f.db(), QStringLiteral("G1"), QStringLiteral("生产日期")), goodsMade);
         // Saving moves no stock.
-        QCOMPARE(stockPrint(f.db()), before);
+        QCOMPARE(stockPrint(f.db(), stockTables), before);
         QCOMPARE(count(f.db(), QStringLiteral("select count(*) from 日志 where 操作内容=?"),
                        {QVariant(QStringLiteral("新增进货单据,单据号为:") + n)}),
                  1);
@@ -426,7 +378,7 @@ private slots:
         const QString noun = receipt ? QStringLiteral("进货") : QStringLiteral("采购退货");
         BillEngine e(f.session(), kind);
         e.open();
-        const QString before = stockPrint(f.db());
+        const QString before = stockPrint(f.db(), stockTables);
         LineInput second{
             QStringLiteral("G2"), QStringLiteral("盒"),  QStringLiteral("3"), QStringLiteral("二号仓"),
             QStringLiteral("9"),  QStringLiteral("0.5"), QString(),           QString()};
@@ -472,7 +424,7 @@ private slots:
         QCOMPARE(f.prompter().last(), QStringLiteral("反审核成功!"));
         QCOMPARE(auditFlag(f.db(), kind, n), 0);
         QCOMPARE(payables(f.db(), n), 0);
-        QCOMPARE(stockPrint(f.db()), before);
+        QCOMPARE(stockPrint(f.db(), stockTables), before);
         QCOMPARE(count(f.db(), QStringLiteral("select count(*) from 日志 where 操作内容=?"),
                        {QVariant(QStringLiteral("反审核") + noun + QStringLiteral("单据,单据号为:") + n)}),
                  1);
@@ -535,13 +487,13 @@ private slots:
         const QString n = saveBill(e, {twoCases});
         QVERIFY(e.AuditBill(auditDay));
         f.db().exec(change, {n});
-        const QString audited = stockPrint(f.db());
+        const QString audited = stockPrint(f.db(), stockTables);
 
         QVERIFY(!unaudit(f, kind, n));
         QCOMPARE(f.prompter().last(), refusal);
         QCOMPARE(auditFlag(f.db(), kind, n), 1);
         QCOMPARE(payables(f.db(), n), 1);
-        QCOMPARE(stockPrint(f.db()), audited);
+        QCOMPARE(stockPrint(f.db(), stockTables), audited);
     }
 
     void unauditRefusedWhenPaidWhileAsking_data()
@@ -566,7 +518,7 @@ private slots:
         e.open();
         const QString n = saveBill(e, {twoCases});
         QVERIFY(e.AuditBill(auditDay));
-        const QString audited = stockPrint(f.db());
+        const QString audited = stockPrint(f.db(), stockTables);
 
         // The second workstation pays on its own connection while the question is open.
         std::unique_ptr<Database> other = f.tdb.secondConnection();
@@ -581,7 +533,7 @@ private slots:
         QCOMPARE(prompter.shown.last(), refusal);
         QCOMPARE(auditFlag(f.db(), goodsReceiptKind(), n), 1);
         QCOMPARE(payables(f.db(), n), 1);
-        QCOMPARE(stockPrint(f.db()), audited);
+        QCOMPARE(stockPrint(f.db(), stockTables), audited);
     }
 
     void receiptCompletesAndReopensTheOrder()

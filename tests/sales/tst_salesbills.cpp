@@ -1,5 +1,7 @@
 #include "testdb.h"
 
+#include "billtestkit.h"
+
 #include "billengine.h"
 #include "decimal.h"
 #include "report.h"
@@ -10,6 +12,7 @@
 #include <QFile>
 
 using namespace mzt;
+using namespace mzt::test;
 using test::ScriptedPrompter;
 
 namespace {
@@ -17,23 +20,6 @@ namespace {
 const QDateTime noon(QDate(2026, 3, 2), QTime(12, 0, 0));
 const QDate auditDay(2026, 3, 5);
 const QString auditDayText = QStringLiteral("2026-03-05");
-
-struct Workstation
-{
-    ScriptedPrompter prompter;
-    LoginContext login;
-    std::unique_ptr<BdChangeSettings> settings;
-    std::unique_ptr<Session> session;
-
-    Workstation(Database& db, const QString& folder)
-    {
-        settings = std::make_unique<BdChangeSettings>(folder);
-        login.JobNo = QStringLiteral("888");
-        login.OperatorName = QStringLiteral("系统管理员");
-        login.loggedIn = true;
-        session = std::make_unique<Session>(Session{db, prompter, login, *settings, folder});
-    }
-};
 
 const QStringList stockTables{QStringLiteral("一号仓"), QStringLiteral("库存"), QStringLiteral("库存2")};
 
@@ -114,21 +100,6 @@ QString expectedStock(const QString& quantity, const QString& amount)
     for (const QString& t : stockTables)
         out << t + QLatin1Char('=') + quantity + QLatin1Char('/') + amount;
     return out.join(QLatin1Char(' '));
-}
-
-qint64 count(Database& db, const QString& sql, const QVariantList& values = {})
-{
-    return db.scalar(sql, values).value_or(QVariant(0)).toLongLong();
-}
-
-int auditFlag(Database& db, const BillKind& k, const QString& number)
-{
-    return db
-        .scalar(QStringLiteral("select 审核标志 from ") + quoteIdentifier(k.headerTable) +
-                    QStringLiteral(" where 单号=?"),
-                {number})
-        .value_or(QVariant(-1))
-        .toInt();
 }
 
 // The receivable of a bill as "应收款/去零头/已收款/欠款/付清状态"; empty when there is none.

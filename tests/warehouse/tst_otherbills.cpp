@@ -1,5 +1,7 @@
 #include "testdb.h"
 
+#include "billtestkit.h"
+
 #include "billengine.h"
 #include "decimal.h"
 #include "otherbills.h"
@@ -11,31 +13,18 @@
 #include <QSignalSpy>
 
 using namespace mzt;
+using namespace mzt::test;
 using test::ScriptedPrompter;
 
 namespace {
+
+const QStringList stockTables{QStringLiteral("一号仓"), QStringLiteral("二号仓"), QStringLiteral("库存"),
+                              QStringLiteral("库存2")};
 
 const QDateTime noon(QDate(2026, 3, 2), QTime(12, 0, 0));
 const QDate auditDay(2026, 3, 5);
 
 // One workstation: its own connection to the shared test database, its prompter and user.
-struct Workstation
-{
-    ScriptedPrompter prompter;
-    LoginContext login;
-    std::unique_ptr<BdChangeSettings> settings;
-    std::unique_ptr<Session> session;
-
-    Workstation(Database& db, const QString& folder)
-    {
-        settings = std::make_unique<BdChangeSettings>(folder);
-        login.JobNo = QStringLiteral("888");
-        login.OperatorName = QStringLiteral("系统管理员");
-        login.loggedIn = true;
-        session = std::make_unique<Session>(Session{db, prompter, login, *settings, folder});
-    }
-};
-
 // A shared database with two warehouses and three goods items:
 //   G1 "可乐": 个, 12 to a 件 (1件*12个), 进价 1.5 per 个
 //   G2 "饼干": 包, 10 to a 盒, 4 盒 to a 箱 (小包装 40), 进价 0.8 per 包
@@ -119,44 +108,6 @@ QString saveBill(BillEngine& e, const QList<LineInput>& lines, const QDateTime& 
     for (int i = 0; i < lines.size(); ++i)
         setLine(e, i, lines.at(i));
     return e.SaveBill() ? e.number() : QString();
-}
-
-// Every stock row that a bill here can touch: 数量 and 金额 of each code in each table.
-QString stockPrint(Database& db)
-{
-    QStringList out;
-    for (const QString& t : {QStringLiteral("一号仓"), QStringLiteral("二号仓"), QStringLiteral("库存"),
-                             QStringLiteral("库存2")}) {
-        for (const Row& r : db.query(QStringLiteral("select 编码,数量,金额 from ") + quoteIdentifier(t) +
-                                     QStringLiteral(" order by 编码")))
-            out << t + QLatin1Char(':') + r.value(0).toString() + QLatin1Char('=') +
-                       Decimal::fromVariant(r.value(1)).toString() + QLatin1Char('/') +
-                       Decimal::fromVariant(r.value(2)).toString();
-    }
-    return out.join(QLatin1Char(' '));
-}
-
-Decimal stockValue(Database& db, const QString& table, const QString& code, const QString& column)
-{
-    return Decimal::fromVariant(db.scalar(QStringLiteral("select ") + column + QStringLiteral(" from ") +
-                                              quoteIdentifier(table) + QStringLiteral(" where 编码=?"),
-                                          {code})
-                                    .value_or(QVariant()));
-}
-
-int auditFlag(Database& db, const BillKind& k, const QString& number)
-{
-    return db
-        .scalar(QStringLiteral("select 审核标志 from ") + quoteIdentifier(k.headerTable) +
-                    QStringLiteral(" where 单号=?"),
-                {number})
-        .value_or(QVariant(-1))
-        .toInt();
-}
-
-qint64 count(Database& db, const QString& sql, const QVariantList& values = {})
-{
-    return db.scalar(sql, values).value_or(QVariant(0)).toLongLong();
 }
 
 qint64 logRows(Database& db, const QString& content)
@@ -338,7 +289,7 @@ private slots:
         const QString noun = issue ? QStringLiteral("其它出库") : QStringLiteral("其它入库");
         BillEngine e(f.session(), kind);
         e.open();
-        const QString before = stockPrint(f.db());
+        const QString before = stockPrint(f.db(), stockTables);
         const QString n = saveBill(e, {receiptLine1, receiptLine2});
         QVERIFY(!n.isEmpty());
 
@@ -386,7 +337,7 @@ private slots:
         QCOMPARE(logRows(f.db(), QStringLiteral("反审核") + noun + QStringLiteral("单据,单据号为:") + n), 1);
 
         if (newCost.isEmpty() || !issue) {
-            QCOMPARE(stockPrint(f.db()), before);
+            QCOMPARE(stockPrint(f.db(), stockTables), before);
         } else {
             // Issued at 1.5, given back at 2: 24 × 0.5 more value than before; quantities as before.
             QCOMPARE(
@@ -447,7 +398,7 @@ private slots:
         BillEngine e(f.session(), kind);
         e.open();
         const QString n = saveBill(e, {receiptLine1, receiptLine2});
-        const QString before = stockPrint(f.db());
+        const QString before = stockPrint(f.db(), stockTables);
         if (failure == QStringLiteral("goods"))
             f.db().exec(QStringLiteral("delete from 商品 where 编码='G2'"));
         if (failure == QStringLiteral("audited"))
@@ -455,7 +406,7 @@ private slots:
         f.prompter().clear();
 
         QVERIFY(!e.AuditBill(auditDay));
-        QCOMPARE(stockPrint(f.db()), before);
+        QCOMPARE(stockPrint(f.db(), stockTables), before);
         QCOMPARE(auditFlag(f.db(), kind, n), failure == QStringLiteral("audited") ? 1 : 0);
         QCOMPARE(f.db().scalar(QStringLiteral("select 日期 from 其它入库主 where 单号=?"), {n})->toString(),
                  QStringLiteral("2026-03-02"));
@@ -616,7 +567,7 @@ private slots:
         late.open();
         QCOMPARE(late.number(), n);
         QCOMPARE(late.state(), BillState::Browsing);
-        const QString before = stockPrint(f.db());
+        const QString before = stockPrint(f.db(), stockTables);
 
         QVERIFY(first.AuditBill(auditDay));
         QVERIFY(!late.AuditBill(auditDay));
@@ -636,7 +587,7 @@ private slots:
         QVERIFY(a.UnauditBill());
         QVERIFY(!b.UnauditBill());
         QCOMPARE(second.prompter.last(), QStringLiteral("此单据已经反审核,不能重复反审核!"));
-        QCOMPARE(stockPrint(f.db()), before);
+        QCOMPARE(stockPrint(f.db(), stockTables), before);
         QCOMPARE(logRows(f.db(), QStringLiteral("反审核") + noun + QStringLiteral("单据,单据号为:") + n), 1);
     }
 
@@ -653,7 +604,7 @@ private slots:
         e.open();
         const QString n = saveBill(e, {receiptLine1});
         QVERIFY(e.AuditBill(auditDay));
-        const QString audited = stockPrint(f.db());
+        const QString audited = stockPrint(f.db(), stockTables);
         QVERIFY(e.openFromQuery(n, false));
         f.prompter().clear();
         // The question's answer flips the reason on, as a payment made while it was open would.
@@ -678,7 +629,7 @@ private slots:
         QVERIFY(!late.UnauditBill());
         QCOMPARE(f.prompter().last(), QStringLiteral("对不起,此单据已经有对应的收款业务发生,不能反审单据"));
         QCOMPARE(auditFlag(f.db(), kind, n), 1);
-        QCOMPARE(stockPrint(f.db()), audited);
+        QCOMPARE(stockPrint(f.db(), stockTables), audited);
         QCOMPARE(logRows(f.db(), QStringLiteral("反审核其它入库单据,单据号为:") + n), 0);
     }
 
@@ -706,7 +657,7 @@ private slots:
             setLine(stale, 0, receiptLine2);
         }
         QVERIFY(first.AuditBill(auditDay));
-        const QString audited = stockPrint(f.db());
+        const QString audited = stockPrint(f.db(), stockTables);
 
         if (action == QStringLiteral("save")) {
             QVERIFY(!stale.SaveBill());
@@ -727,7 +678,7 @@ private slots:
                      .scalar(QStringLiteral("select 大单位 from 其它入库子 where 单号=? and 序号=1"), {n})
                      ->toString(),
                  QStringLiteral("件"));
-        QCOMPARE(stockPrint(f.db()), audited);
+        QCOMPARE(stockPrint(f.db(), stockTables), audited);
     }
 
     void modifyReplacesTheBill()
@@ -822,7 +773,7 @@ private slots:
         e.open();
         const QString n = saveBill(e, {receiptLine1});
         QVERIFY(e.AuditBill(auditDay));
-        const QString audited = stockPrint(f.db());
+        const QString audited = stockPrint(f.db(), stockTables);
         QVERIFY(e.openFromQuery(n, false));
         f.prompter().clear();
         f.prompter().answers = {false};
@@ -832,7 +783,7 @@ private slots:
         QCOMPARE(f.prompter().shown.first().title, QStringLiteral("单据反审"));
         QCOMPARE(count(f.db(), QStringLiteral("select count(*) from 日志 where 操作内容 like '反审核%'")), 0);
         QCOMPARE(auditFlag(f.db(), kind, n), 1);
-        QCOMPARE(stockPrint(f.db()), audited);
+        QCOMPARE(stockPrint(f.db(), stockTables), audited);
     }
 
     void rightsAndEmptyBills()
