@@ -260,6 +260,19 @@ bool BillEngine::showAt(int position)
 void BillEngine::open()
 {
     d->singleNumber.clear();
+    showLastBill();
+}
+
+void BillEngine::warnMissingWarehouses(const QStringList& missing)
+{
+    if (!m_kind.warnMissingWarehouse || !m_kind.stock)
+        return;
+    for (const QString& w : missing)
+        m_session.prompter.warn(StockPoster::missingWarehouseText(*m_kind.stock, w));
+}
+
+void BillEngine::showLastBill()
+{
     try {
         reloadList();
     } catch (const DbError& e) {
@@ -495,17 +508,7 @@ bool BillEngine::SaveBill()
     d->singleNumber.clear();
     if (m_kind.reloadByNumberAfterSave)
         d->orderByNumber = true;
-    try {
-        reloadList();
-    } catch (const DbError& e) {
-        d->list.clear();
-        s.prompter.error(e.message());
-    }
-    if (!showAt(int(d->list.size()) - 1)) {
-        clearScreen();
-        setState(BillState::Empty);
-        emit billChanged();
-    }
+    showLastBill();
     return kept;
 }
 
@@ -543,17 +546,7 @@ bool BillEngine::DeleteBill()
     }
     s.prompter.message(QStringLiteral("删除成功!"));
     d->singleNumber.clear();
-    try {
-        reloadList();
-    } catch (const DbError& e) {
-        d->list.clear();
-        s.prompter.error(e.message());
-    }
-    if (!showAt(int(d->list.size()) - 1)) {
-        clearScreen();
-        setState(BillState::Empty);
-        emit billChanged();
-    }
+    showLastBill();
     return true;
 }
 
@@ -672,10 +665,7 @@ bool BillEngine::AuditBill(const QDate& today)
     setState(BillState::Empty);
     emit billChanged();
 
-    if (m_kind.warnMissingWarehouse && m_kind.stock) {
-        for (const QString& w : missing)
-            s.prompter.warn(StockPoster::missingWarehouseText(*m_kind.stock, w));
-    }
+    warnMissingWarehouses(missing);
     const QString done = m_kind.auditDoneText ? m_kind.auditDoneText(m_header) : m_kind.auditDone;
     if (!done.isEmpty())
         s.prompter.message(done);
@@ -752,10 +742,7 @@ bool BillEngine::UnauditBill()
         return false;
     }
 
-    if (m_kind.warnMissingWarehouse && m_kind.stock) {
-        for (const QString& w : missing)
-            s.prompter.warn(StockPoster::missingWarehouseText(*m_kind.stock, w));
-    }
+    warnMissingWarehouses(missing);
     s.prompter.message(QStringLiteral("反审核成功!"));
     d->singleNumber.clear();
     try {

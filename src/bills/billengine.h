@@ -23,23 +23,38 @@ namespace mzt {
 struct Session;
 class Report;
 
-enum class BillState {
-    Empty,      // nothing on screen, or a bill just audited
-    Browsing,   // a stored unaudited bill on screen
-    AuditMode,  // opened from the query window to be audited
-    UnauditMode,// an audited bill opened from the query window to be un-audited
-    Editing,    // new or modify, until save or cancel
+enum class BillState
+{
+    Empty,       // nothing on screen, or a bill just audited
+    Browsing,    // a stored unaudited bill on screen
+    AuditMode,   // opened from the query window to be audited
+    UnauditMode, // an audited bill opened from the query window to be un-audited
+    Editing,     // new or modify, until save or cancel
 };
 
 // The toolbar buttons of every bill window.
-enum class BillButton {
-    New, Modify, Save, Cancel, Delete, Print, First, Prior, Next, Last, Query, Audit, Unaudit, Exit,
+enum class BillButton
+{
+    New,
+    Modify,
+    Save,
+    Cancel,
+    Delete,
+    Print,
+    First,
+    Prior,
+    Next,
+    Last,
+    Query,
+    Audit,
+    Unaudit,
+    Exit,
 };
 
 struct ToolbarState
 {
     QHash<BillButton, bool> enabled;
-    bool auditVisible = true;   // "审核单据" shown
+    bool auditVisible = true;    // "审核单据" shown
     bool unauditVisible = false; // "反审核单据" shown instead
     bool isEnabled(BillButton b) const { return enabled.value(b, false); }
 };
@@ -65,8 +80,8 @@ public:
     QVariant headerValue(const QString& column) const { return m_header.value(column); }
     void setHeaderValue(const QString& column, const QVariant& value);
     QString number() const { return m_header.value(QStringLiteral("单号")).toString(); }
-    bool isAudited() const;         // the bill on screen is audited ("已审核")
-    QString auditText() const;      // "未审核" / "已审核"
+    bool isAudited() const;    // the bill on screen is audited ("已审核")
+    QString auditText() const; // "未审核" / "已审核"
 
     // Opening: the unaudited list, the last bill of it shown (Empty when there is none).
     void open();
@@ -134,6 +149,10 @@ private:
     void reloadList();
     // Shows the bill at a list position; false when it is no longer stored.
     bool showAt(int position);
+    // The list read again and its last bill shown; Empty when there is none.
+    void showLastBill();
+    // The warnings for warehouses whose stock table is gone, when the kind shows them.
+    void warnMissingWarehouses(const QStringList& missing);
     // Header and lines of a stored bill onto the screen; false when it is not stored.
     bool loadBill(const QString& number);
     void clearScreen();
