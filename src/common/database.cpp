@@ -590,6 +590,11 @@ QString Dialect::stockStructureLock() const
     return isSqlite() ? QString() : QStringLiteral("select pg_advisory_xact_lock(7361001)");
 }
 
+QString Dialect::moneyCodeLock() const
+{
+    return isSqlite() ? QString() : QStringLiteral("select pg_advisory_xact_lock(7361002)");
+}
+
 QString Dialect::concat(const QStringList& parts) const
 {
     return QLatin1Char('(') + parts.join(QStringLiteral(" || ")) + QLatin1Char(')');

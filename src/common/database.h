@@ -70,6 +70,9 @@ public:
     // created, warehouse tables created or dropped) until the end of the transaction; empty
     // where BEGIN IMMEDIATE already queues every writer.
     QString stockStructureLock() const;
+    // Statement taking the lock that queues money actions (codes made, balances moved) until
+    // the end of the transaction; empty where BEGIN IMMEDIATE already queues every writer.
+    QString moneyCodeLock() const;
     // Expression for text concatenation.
     QString concat(const QStringList& parts) const;
     // Case-insensitive LIKE on both engines.

@@ -309,13 +309,6 @@ private slots:
         QTest::addColumn<QString>("insert");
         QTest::addColumn<QVariantList>("first");
         QTest::addColumn<QVariantList>("second");
-        // A transfer writes its two ledger rows with one row number.
-        QTest::newRow("ledger rows of one transfer")
-            << QStringLiteral("insert into 现金明细表 (自动编码, 编码, 业务类型, 备注) values (?, ?, ?, ?)")
-            << QVariantList{QStringLiteral("ZDBM20240305101010"), QStringLiteral("BK20240305101010"),
-                            QStringLiteral("银行存取款(转出)"), QStringLiteral("现金")}
-            << QVariantList{QStringLiteral("ZDBM20240305101010"), QStringLiteral("BK20240305101010"),
-                            QStringLiteral("银行存取款(转入)"), QStringLiteral("工行")};
         // Two bills audited in the same second give their receivables the same code.
         QTest::newRow("receivables of two bills")
             << QStringLiteral("insert into 销售应收款表 (处理单据, 应收款编码) values (?, ?)")
@@ -340,6 +333,23 @@ private slots:
         Database& db = m_shared->db();
         QCOMPARE(db.exec(insert, first), 1);
         QCOMPARE(db.exec(insert, second), 1);
+    }
+
+    // A ledger row, a receipt and a payment are each found by their code alone.
+    void moneyCodesAreUnique_data()
+    {
+        QTest::addColumn<QString>("insert");
+        QTest::newRow("ledger rows") << QStringLiteral("insert into 现金明细表 (自动编码, 备注) values (?, ?)");
+        QTest::newRow("receipts") << QStringLiteral("insert into 销售收款表 (收款单编码, 客户名称) values (?, ?)");
+        QTest::newRow("payments") << QStringLiteral("insert into 采购付款表 (付款单编码, 供应商) values (?, ?)");
+    }
+
+    void moneyCodesAreUnique()
+    {
+        QFETCH(QString, insert);
+        Database& db = m_shared->db();
+        QCOMPARE(db.exec(insert, {QStringLiteral("C20240305101010"), QStringLiteral("a")}), 1);
+        QVERIFY_THROWS_EXCEPTION(DbError, db.exec(insert, {QStringLiteral("C20240305101010"), QStringLiteral("b")}));
     }
 
     void flagsCompareAsNumberAndAsText_data()
