@@ -33,6 +33,10 @@ private:
 
 // Registers the windows of every feature; called once at start-up.
 void registerAllWindows();
+// The money windows, each group in a file of its own (windows_<group>.cpp).
+void registerSettlementWindows(WindowRegistry& registry);
+void registerBankWindows(WindowRegistry& registry);
+void registerOtherMoneyWindows(WindowRegistry& registry);
 
 // The one dispatch step behind every menu entry, page shortcut and shortcut-menu entry.
 class Dispatcher final

@@ -107,6 +107,9 @@ void registerAllWindows()
                  [](Session& s, QWidget* p, int) { return new Tfrm_locate_modi_input(s, nullptr, p); });
     registry.add(QStringLiteral("Tfrm_locate_retrn_modi"),
                  [](Session& s, QWidget* p, int) { return new Tfrm_locate_retrn_modi(s, nullptr, p); });
+    registerSettlementWindows(registry);
+    registerBankWindows(registry);
+    registerOtherMoneyWindows(registry);
 }
 
 } // namespace mzt
