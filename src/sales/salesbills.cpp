@@ -194,10 +194,14 @@ BillKind makeSalesOutbound()
                                                       ? QStringLiteral("已付清")
                                                       : QStringLiteral("未付清"));
     };
-    // The customer's last price per smallest unit, for each line sold at a price.
+    // The customer's last price per smallest unit, for each line sold at a price: one row per
+    // customer and goods item (a unique key), written by one upsert so that two workstations
+    // saving at once leave one row with the later price.
     k.afterSave = [](Session& s, const HeaderValues& header, BillLineModel& lines) {
         const QString customerCode = text(header, "客户编码");
-        const QString customerName = text(header, "客户名称");
+        // Without a customer name only a price already on file is moved.
+        const bool mayAdd = !text(header, "客户名称").isEmpty();
+        std::optional<Statement> write;
         for (const int row : lines.validRows()) {
             const QString code = lines.cell(row, LineRole::Code).trimmed();
             const Decimal price = Decimal::fromText(lines.cell(row, LineRole::Price).trimmed());
@@ -206,14 +210,19 @@ BillKind makeSalesOutbound()
             const std::optional<GoodsUnits> goods = GoodsUnits::read(s.db, code);
             if (!goods)
                 continue;
-            const Decimal factor = goods->factor(lines.cell(row, LineRole::Unit));
-            const Decimal perUnit = factor.isZero() ? price : price / factor;
-            const int updated =
-                s.db.exec(QStringLiteral("update 客户售价 set 最近售价=? where 客户编码=? and 商品编码=?"),
-                          {perUnit.toVariant(), customerCode, code});
-            if (updated == 0 && !customerName.isEmpty())
-                s.db.exec(QStringLiteral("insert into 客户售价(商品编码,客户编码,最近售价) values(?,?,?)"),
-                          {code, customerCode, perUnit.toVariant()});
+            const Decimal perUnit =
+                PricePerSmallestUnit(price, goods->factor(lines.cell(row, LineRole::Unit)));
+            if (!write)
+                write.emplace(s.db, mayAdd
+                                        ? QStringLiteral("insert into 客户售价(商品编码,客户编码,最近售价) "
+                                                         "values(?,?,?) on conflict (客户编码,商品编码) "
+                                                         "do update set 最近售价=excluded.最近售价")
+                                        : QStringLiteral("update 客户售价 set 最近售价=? where 商品编码=? "
+                                                         "and 客户编码=?"));
+            if (mayAdd)
+                write->exec({code, customerCode, perUnit.toVariant()});
+            else
+                write->exec({perUnit.toVariant(), code, customerCode});
         }
     };
 

@@ -6,10 +6,15 @@
 #include "decimal.h"
 #include "report.h"
 #include "salesbills.h"
+#include "schema.h"
 #include "stocktables.h"
 
 #include <QDir>
 #include <QFile>
+#include <QThread>
+
+#include <future>
+#include <thread>
 
 using namespace mzt;
 using namespace mzt::test;
@@ -375,6 +380,74 @@ private slots:
         r.open();
         QVERIFY(!saveBill(r, {{QStringLiteral("包"), QStringLiteral("1"), QStringLiteral("9")}}).isEmpty());
         QCOMPARE(lastPrice(f.db()), Decimal::fromText(u"1.25"));
+    }
+
+    // Station B has written its price in a transaction still open when station A saves the
+    // same customer and goods: A waits for B and then moves B's row, so one row remains with
+    // A's (the later) price.
+    void customerPriceAtTwoWorkstations()
+    {
+        Fixture f;
+        std::promise<void> bWrote;
+        std::future<void> bWroteFuture = bWrote.get_future();
+        std::promise<QString> bDone;
+        std::future<QString> bDoneFuture = bDone.get_future();
+        std::thread stationB([&] {
+            QString failure;
+            bool signalled = false;
+            try {
+                std::unique_ptr<Database> db = f.tdb.secondConnection();
+                Workstation b(*db, f.tdb.folder());
+                BillEngine e(*b.session, salesOutboundKind());
+                e.open();
+                TransactionGuard held(*db);
+                if (saveBill(e, {{QStringLiteral("包"), QStringLiteral("1"), QStringLiteral("3")}}).isEmpty())
+                    failure = QStringLiteral("station B could not save: ") + b.prompter.last();
+                bWrote.set_value();
+                signalled = true;
+                QThread::msleep(300);
+                held.commit();
+            } catch (const DbError& e) {
+                failure = e.message();
+            }
+            if (!signalled)
+                bWrote.set_value();
+            bDone.set_value(failure);
+        });
+        bWroteFuture.wait();
+        BillEngine a(f.session(), salesOutboundKind());
+        a.open();
+        const QString n = saveBill(a, {{QStringLiteral("包"), QStringLiteral("1"), QStringLiteral("4")}}, {},
+                                   noon.addSecs(60));
+        const QString failure = bDoneFuture.get();
+        stationB.join();
+        QVERIFY2(failure.isEmpty(), qPrintable(failure));
+        QVERIFY2(!n.isEmpty(), qPrintable(f.prompter().last()));
+        QCOMPARE(count(f.db(), QStringLiteral("select count(*) from 销售主")), 2);
+        QCOMPARE(count(f.db(), QStringLiteral("select count(*) from 客户售价")), 1);
+        QCOMPARE(lastPrice(f.db()), Decimal(4));
+    }
+
+    // A database that stored pairs twice before prices became unique keeps one row per pair,
+    // and a pair can no longer be added twice.
+    void customerPricesMadeUniqueOnUpgrade()
+    {
+        Fixture f;
+        Database& db = f.db();
+        db.exec(QStringLiteral("drop index ux_khsj_kehu_shangpin"));
+        db.exec(QStringLiteral("create index ix_khsj_kehu_shangpin on 客户售价 (客户编码, 商品编码)"));
+        for (const char* price : {"1.5", "2", "2", "1"})
+            db.exec(QStringLiteral("insert into 客户售价(商品编码,客户编码,最近售价) values('G1','C1',?)"),
+                    {QString::fromUtf8(price)});
+        db.exec(QStringLiteral("insert into 客户售价(商品编码,客户编码,最近售价) values('G1','C2',7)"));
+        db.exec(QStringLiteral("delete from 架构版本"));
+        db.exec(QStringLiteral("insert into 架构版本 (版本) values (5)"));
+        QCOMPARE(SchemaInstaller::install(db), SchemaInstaller::latestVersion());
+        QCOMPARE(count(db, QStringLiteral("select count(*) from 客户售价")), 2);
+        QCOMPARE(lastPrice(db), Decimal(2));
+        QVERIFY_THROWS_EXCEPTION(
+            DbError,
+            db.exec(QStringLiteral("insert into 客户售价(商品编码,客户编码,最近售价) values('G1','C1',3)")));
     }
 
     void orderNamedOnTheSaleIsCompletedAndReopened()
