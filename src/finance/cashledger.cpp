@@ -16,25 +16,28 @@ QString MakeMoneyCode(Database& db, const QString& prefix, const QStringList& pr
 {
     LockMoney(db);
     const QString base = MakeBillNumber(prefix);
-    auto taken = [&](const QString& code) {
-        for (const QString& probe : probes) {
-            const qsizetype dot = probe.indexOf(QLatin1Char('.'));
-            const QString sql = QStringLiteral("select 1 from ") + quoteIdentifier(probe.left(dot)) +
-                                QStringLiteral(" where ") + quoteIdentifier(probe.mid(dot + 1)) +
-                                QStringLiteral("=?");
-            if (db.exists(sql, {code}))
-                return true;
-        }
-        return false;
-    };
-    if (!taken(base))
-        return base;
-    for (int n = 1; n <= 99; ++n) {
-        const QString code = base + QStringLiteral("%1").arg(n, 2, 10, QLatin1Char('0'));
-        if (!taken(code))
-            return code;
+    // The next code after the highest one of this second, never a gap below it: a code freed
+    // meanwhile (a pending row renumbered at posting, or deleted) must not be handed out again,
+    // or a later posting would sort before the earlier ones and break the running balance.
+    const QString last = base + QStringLiteral("99");
+    QString highest;
+    for (const QString& probe : probes) {
+        const qsizetype dot = probe.indexOf(QLatin1Char('.'));
+        const QString column = quoteIdentifier(probe.mid(dot + 1));
+        const auto v = db.scalar(QStringLiteral("select max(") + column + QStringLiteral(") from ") +
+                                     quoteIdentifier(probe.left(dot)) + QStringLiteral(" where ") + column +
+                                     QStringLiteral(">=? and ") + column + QStringLiteral("<=?"),
+                                 {base, last});
+        const QString taken = v ? v->toString() : QString();
+        if (taken > highest)
+            highest = taken;
     }
-    throw MoneyRefusal(QStringLiteral("同一秒内生成的编码过多,请稍后再试!"));
+    if (highest.isEmpty())
+        return base;
+    const int next = highest == base ? 1 : highest.mid(base.size()).toInt() + 1;
+    if (next > 99)
+        throw MoneyRefusal(QStringLiteral("同一秒内生成的编码过多,请稍后再试!"));
+    return base + QStringLiteral("%1").arg(next, 2, 10, QLatin1Char('0'));
 }
 
 CashLedger::CashLedger(Database& db) : m_db(db) {}

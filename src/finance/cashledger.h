@@ -32,8 +32,10 @@ private:
 // opposite order. Taking it again in the same transaction is harmless.
 void LockMoney(Database& db);
 
-// A fresh code: MakeBillNumber(prefix) when no probed column holds it yet, else the same with a
-// two-digit suffix "01" … "99" (it sorts after the plain code and before the next second's).
+// A fresh code: MakeBillNumber(prefix) when no probed column holds a code of this second yet,
+// else the same with the two-digit suffix ("01" … "99") after the highest one taken, so codes
+// sort in the order they were made (a suffix sorts after the plain code and before the next
+// second's).
 // Takes LockMoney first, so it must run inside the transaction that inserts the code. Each probe is "table.column".
 QString MakeMoneyCode(Database& db, const QString& prefix, const QStringList& probes);
 

@@ -240,9 +240,11 @@ private slots:
             tx.commit();
         }
         QCOMPARE(ledgerRows(db, QStringLiteral("P")), QStringList{"测试收支 现金 0.00/40.00/560.00 1"});
+        // The code the pending row had is free now; a later posting still sorts last.
+        postAlone(db, movement(cash, CashSide::Credit, "60", QStringLiteral("E")));
         const QStringList order =
             db.column(QStringLiteral("select 编码 from 现金明细表 where 备注=? order by 自动编码"), {cash});
-        QCOMPARE(order, (QStringList{"D", "P"}));
+        QCOMPARE(order, (QStringList{"D", "P", "E"}));
         QVERIFY(!db.exists(QStringLiteral("select 1 from 现金明细表 where 自动编码=?"), {pending}));
         verifyRunningBalance(db, cash);
     }
