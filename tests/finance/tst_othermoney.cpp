@@ -1,0 +1,596 @@
+#include "testdb.h"
+
+#include "ledgertestkit.h"
+#include "othermoney.h"
+#include "prompter.h"
+#include "session.h"
+
+#include <functional>
+
+using namespace mzt;
+using namespace mzt::test;
+
+Q_DECLARE_METATYPE(mzt::OtherMoneyKind)
+Q_DECLARE_METATYPE(mzt::AuditFilter)
+
+namespace {
+
+const QString cash = QStringLiteral("现金");
+const QString bank = QStringLiteral("工商银行");
+
+// The item of each kind, the subject, the handler and two accounts with 1000 in each.
+void fillLists(Database& db)
+{
+    db.exec(QStringLiteral("insert into 其它收入(编号,账户名称) values('01','房租收入'),('02','利息收入')"));
+    db.exec(QStringLiteral("insert into 其它支出(编号,账户名称) values('01','水电费'),('02','工资')"));
+    db.exec(QStringLiteral("insert into 银行账户(科目编码,科目名称,期初额) values('01','现金支付',0)"));
+    db.exec(QStringLiteral("insert into 经手人(编号,经手人) values('01','张三')"));
+    addAccount(db, cash, QStringLiteral("1000"));
+    addAccount(db, bank, QStringLiteral("1000"));
+}
+
+QString itemOf(OtherMoneyKind kind, int n = 0)
+{
+    static const char* const items[2][2] = {{"房租收入", "利息收入"}, {"水电费", "工资"}};
+    return QString::fromUtf8(items[kind == OtherMoneyKind::Income ? 0 : 1][n]);
+}
+
+OtherMoneyRecord entry(OtherMoneyKind kind, const QString& amount, const QString& account = cash)
+{
+    OtherMoneyRecord r;
+    r.date = QDate(2024, 5, 6);
+    r.amount = amount;
+    r.item = itemOf(kind);
+    r.method = QStringLiteral("现金支付");
+    r.account = account;
+    r.handler = QStringLiteral("张三");
+    r.related = QStringLiteral(" XS001 ");
+    r.remark = QStringLiteral(" 五月 ");
+    r.party = QStringLiteral(" 李四商店 ");
+    return r;
+}
+
+qint64 countOf(Database& db, const QString& table)
+{
+    return db.countRows(table);
+}
+
+// The log texts, sorted (rows written in one second have no order of their own).
+QStringList logTexts(Database& db)
+{
+    QStringList texts = db.column(QStringLiteral("select 操作内容 from 日志"));
+    texts.sort();
+    return texts;
+}
+
+void revoke(Database& db, const QString& right)
+{
+    db.exec(QStringLiteral("update 权限密码 set ") + quoteIdentifier(right) +
+            QStringLiteral("='0' where 工号='888'"));
+}
+
+void addKindRows()
+{
+    QTest::addColumn<OtherMoneyKind>("kind");
+    QTest::newRow("income") << OtherMoneyKind::Income;
+    QTest::newRow("expense") << OtherMoneyKind::Expense;
+}
+
+// A prompter that runs a step when it is asked, as another workstation acting while the
+// question is open.
+class InterruptingPrompter final : public Prompter
+{
+public:
+    std::function<void()> onAsk;
+    QStringList texts;
+    void message(const QString& text, const QString&, MessageKind) override { texts << text; }
+    bool ask(const QString& text, const QString&) override
+    {
+        texts << text;
+        if (onAsk)
+            onAsk();
+        return true;
+    }
+};
+
+} // namespace
+
+class TestOtherMoney final : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void saveChecksInOrder_data()
+    {
+        QTest::addColumn<OtherMoneyKind>("kind");
+        QTest::addColumn<QString>("field"); // the field emptied, or none
+        QTest::addColumn<QString>("amount");
+        QTest::addColumn<QString>("message");
+        const QString blank = QStringLiteral("请确保：带红色*号的资料不为空!");
+        const QString badAmount = QStringLiteral("请输入金额,且金额不能小于或等于零!");
+        for (OtherMoneyKind k : {OtherMoneyKind::Income, OtherMoneyKind::Expense}) {
+            const QByteArray n = k == OtherMoneyKind::Income ? "income " : "expense ";
+            // The fields are checked before the amount.
+            QTest::newRow(QByteArray(n + "no item, zero amount").constData()) << k << "item"
+                                                                              << "0" << blank;
+            QTest::newRow(QByteArray(n + "blank account").constData()) << k << "account"
+                                                                       << "10" << blank;
+            QTest::newRow(QByteArray(n + "no handler").constData()) << k << "handler"
+                                                                    << "10" << blank;
+            QTest::newRow(QByteArray(n + "no subject").constData()) << k << "method"
+                                                                    << "10" << blank;
+            QTest::newRow(QByteArray(n + "empty amount").constData()) << k << ""
+                                                                      << "  " << badAmount;
+            QTest::newRow(QByteArray(n + "zero").constData()) << k << ""
+                                                              << "0" << badAmount;
+            QTest::newRow(QByteArray(n + "zero with decimals").constData()) << k << ""
+                                                                            << "0.00" << badAmount;
+            QTest::newRow(QByteArray(n + "negative").constData()) << k << ""
+                                                                  << "-5" << badAmount;
+            QTest::newRow(QByteArray(n + "letters").constData()) << k << ""
+                                                                 << "12a" << badAmount;
+            QTest::newRow(QByteArray(n + "lone point").constData()) << k << ""
+                                                                    << "." << badAmount;
+            QTest::newRow(QByteArray(n + "below the column's decimals").constData())
+                << k << ""
+                << "0.00004" << badAmount;
+            QTest::newRow(QByteArray(n + "beyond the range").constData())
+                << k << ""
+                << "99999999999999999999" << badAmount;
+        }
+    }
+    void saveChecksInOrder()
+    {
+        QFETCH(OtherMoneyKind, kind);
+        QFETCH(QString, field);
+        QFETCH(QString, amount);
+        QFETCH(QString, message);
+        TestSession s;
+        fillLists(s.db());
+        OtherMoneyRecord r = entry(kind, amount);
+        if (field == QStringLiteral("item"))
+            r.item.clear();
+        else if (field == QStringLiteral("account"))
+            r.account = QStringLiteral("   ");
+        else if (field == QStringLiteral("handler"))
+            r.handler.clear();
+        else if (field == QStringLiteral("method"))
+            r.method.clear();
+        OtherMoney logic(s.session(), kind);
+        QVERIFY(!logic.SaveRecord(r));
+        QCOMPARE(s.prompter().texts(), QStringList{message});
+        QCOMPARE(countOf(s.db(), logic.config().table), 0);
+        QCOMPARE(countOf(s.db(), QStringLiteral("日志")), 0);
+    }
+
+    void newRecordStored_data() { addKindRows(); }
+    void newRecordStored()
+    {
+        QFETCH(OtherMoneyKind, kind);
+        TestSession s;
+        fillLists(s.db());
+        OtherMoney logic(s.session(), kind);
+        const OtherMoneyConfig& c = logic.config();
+        const std::optional<QString> code = logic.SaveRecord(entry(kind, QStringLiteral(" 200.5 ")));
+        QVERIFY(code);
+        QCOMPARE(s.prompter().texts(), QStringList{"增加成功!"});
+        QVERIFY(code->startsWith(c.prefix + QDate::currentDate().toString(QStringLiteral("yyyyMMdd"))));
+
+        const Rows rows =
+            s.db().query(QStringLiteral("select 编码,") + c.dateColumn + QLatin1Char(',') + c.itemColumn +
+                         QStringLiteral(",金额,") + c.methodColumn + QLatin1Char(',') + c.accountColumn +
+                         QStringLiteral(",经手人,审核状态,备注,相关单据,操作员,付款客户 from ") + c.table);
+        QCOMPARE(rows.size(), 1);
+        const Row& r = rows.first();
+        QCOMPARE(r.value(0).toString(), *code);
+        QCOMPARE(r.value(1).toString(), QStringLiteral("2024-05-06"));
+        QCOMPARE(r.value(2).toString(), itemOf(kind));
+        QCOMPARE(Decimal::fromVariant(r.value(3)), Decimal::parse(u"200.5").value());
+        QCOMPARE(r.value(4).toString(), QStringLiteral("现金支付"));
+        QCOMPARE(r.value(5).toString(), cash);
+        QCOMPARE(r.value(6).toString(), QStringLiteral("张三"));
+        QCOMPARE(r.value(7).toInt(), 0);
+        QCOMPARE(r.value(8).toString(), QStringLiteral("五月"));
+        QCOMPARE(r.value(9).toString(), QStringLiteral("XS001"));
+        QCOMPARE(r.value(10).toString(), QStringLiteral("系统管理员"));
+        QCOMPARE(r.value(11).toString(), QStringLiteral("李四商店"));
+        QCOMPARE(logTexts(s.db()), QStringList{c.logAdd + *code});
+        QCOMPARE(s.db().scalar(QStringLiteral("select 性质 from 日志"))->toString(), QStringLiteral("重要"));
+        // Saving moves no money.
+        QCOMPARE(accountBalance(s.db(), cash), Decimal(1000));
+        QCOMPARE(ledgerRowCount(s.db()), 0);
+
+        // Two records saved in one second get numbers of their own.
+        const std::optional<QString> second = logic.SaveRecord(entry(kind, QStringLiteral("3")));
+        QVERIFY(second && *second != *code);
+    }
+
+    void changeKeepsStateAndOperator_data() { addKindRows(); }
+    void changeKeepsStateAndOperator()
+    {
+        QFETCH(OtherMoneyKind, kind);
+        TestSession s;
+        fillLists(s.db());
+        OtherMoney logic(s.session(), kind);
+        const QString code = logic.SaveRecord(entry(kind, QStringLiteral("200"))).value();
+        s.login().OperatorName = QStringLiteral("另一个人");
+        std::optional<OtherMoneyRecord> r = logic.BeginChange(code);
+        QVERIFY(r);
+        QCOMPARE(r->amount, QStringLiteral("200"));
+        r->amount = QStringLiteral("350");
+        r->item = itemOf(kind, 1);
+        r->account = bank;
+        r->date = QDate(2024, 6, 1);
+        s.prompter().clear();
+        QCOMPARE(logic.SaveRecord(*r), std::optional<QString>(code));
+        QCOMPARE(s.prompter().texts(), QStringList{"修改成功!"});
+        const OtherMoneyRecord stored = logic.Load(code).value();
+        QCOMPARE(stored.amount, QStringLiteral("350"));
+        QCOMPARE(stored.item, itemOf(kind, 1));
+        QCOMPARE(stored.account, bank);
+        QCOMPARE(stored.date, QDate(2024, 6, 1));
+        QCOMPARE(stored.operatorName, QStringLiteral("系统管理员"));
+        QVERIFY(!stored.audited);
+        QVERIFY(logTexts(s.db()).contains(logic.config().logChange + code));
+    }
+
+    // The list showed the record unaudited; another workstation audited it since.
+    void auditedMeanwhileNeitherChangesNorDeletes_data() { addKindRows(); }
+    void auditedMeanwhileNeitherChangesNorDeletes()
+    {
+        QFETCH(OtherMoneyKind, kind);
+        TestSession s;
+        fillLists(s.db());
+        InterruptingPrompter prompter;
+        Session session{s.db(), prompter, s.login(), s.settings(), s.folder()};
+        OtherMoney logic(session, kind);
+        const QString code = logic.SaveRecord(entry(kind, QStringLiteral("200"))).value();
+        const OtherMoneyRecord opened = logic.BeginChange(code).value();
+
+        OtherMoney(session, kind).AuditRecord(code);
+        OtherMoneyRecord changed = opened;
+        changed.amount = QStringLiteral("999");
+        prompter.texts.clear();
+        QVERIFY(!logic.SaveRecord(changed));
+        QCOMPARE(prompter.texts, QStringList{"审核记录，不能修改!"});
+        QCOMPARE(logic.Load(code)->amount, QStringLiteral("200"));
+
+        // Unaudited again; audited at the other workstation while the delete question is open.
+        QVERIFY(logic.UnauditRecord(code));
+        const qint64 logRows = countOf(s.db(), QStringLiteral("日志"));
+        prompter.texts.clear();
+        prompter.onAsk = [&] {
+            s.db().exec(QStringLiteral("update ") + logic.config().table +
+                            QStringLiteral(" set 审核状态=1 where 编码=?"),
+                        {code});
+        };
+        QVERIFY(!logic.DeleteRecord(code));
+        QCOMPARE(prompter.texts, (QStringList{"确实要删除当前选择的记录吗", "审核单据，不能删除!"}));
+        QVERIFY(logic.Load(code));
+        QCOMPARE(countOf(s.db(), QStringLiteral("日志")), logRows);
+
+        // An audited record is refused before anything is asked.
+        prompter.texts.clear();
+        prompter.onAsk = nullptr;
+        QVERIFY(!logic.BeginChange(code));
+        QVERIFY(!logic.DeleteRecord(code));
+        QCOMPARE(prompter.texts, (QStringList{"审核记录，不能修改!", "审核单据，不能删除!"}));
+    }
+
+    void deleteUnaudited_data() { addKindRows(); }
+    void deleteUnaudited()
+    {
+        QFETCH(OtherMoneyKind, kind);
+        TestSession s;
+        fillLists(s.db());
+        OtherMoney logic(s.session(), kind);
+        const QString code = logic.SaveRecord(entry(kind, QStringLiteral("200"))).value();
+        s.prompter().clear();
+        s.prompter().answers = {false, true};
+        QVERIFY(!logic.DeleteRecord(code));
+        QVERIFY(logic.Load(code));
+        QVERIFY(logic.DeleteRecord(code));
+        QCOMPARE(s.prompter().texts(),
+                 (QStringList{"确实要删除当前选择的记录吗", "确实要删除当前选择的记录吗", "删除成功!"}));
+        QCOMPARE(s.prompter().shown.first().title, QStringLiteral("记录删除"));
+        QVERIFY(!logic.Load(code));
+        QVERIFY(logTexts(s.db()).contains(logic.config().logDelete + code));
+    }
+
+    // Audit books the kind's column; the un-audit's reversal books the other one, so that the
+    // ledger's sums and every 余额 agree with the account's balance.
+    void auditAndUnauditPost_data()
+    {
+        QTest::addColumn<OtherMoneyKind>("kind");
+        QTest::addColumn<QString>("amount");
+        QTest::addColumn<QString>("afterAudit");
+        QTest::addColumn<QString>("auditRow");
+        QTest::addColumn<QString>("reversalRow");
+        QTest::newRow("income of 200") << OtherMoneyKind::Income << "200"
+                                       << "1200.00"
+                                       << "房租收入 现金 200.00/0.00/1200.00 1"
+                                       << "房租收入反冲现金流 现金 0.00/200.00/1000.00 1";
+        QTest::newRow("expense of 50") << OtherMoneyKind::Expense << "50"
+                                       << "950.00"
+                                       << "水电费 现金 0.00/50.00/950.00 1"
+                                       << "水电费反冲现金流 现金 50.00/0.00/1000.00 1";
+        QTest::newRow("expense beyond the balance") << OtherMoneyKind::Expense << "1500.25"
+                                                    << "-500.25"
+                                                    << "水电费 现金 0.00/1500.25/-500.25 1"
+                                                    << "水电费反冲现金流 现金 1500.25/0.00/1000.00 1";
+    }
+    void auditAndUnauditPost()
+    {
+        QFETCH(OtherMoneyKind, kind);
+        QFETCH(QString, amount);
+        QFETCH(QString, afterAudit);
+        QFETCH(QString, auditRow);
+        QFETCH(QString, reversalRow);
+        TestSession s;
+        fillLists(s.db());
+        OtherMoney logic(s.session(), kind);
+        const OtherMoneyConfig& c = logic.config();
+        const QString code = logic.SaveRecord(entry(kind, amount)).value();
+        s.prompter().clear();
+
+        QVERIFY(logic.AuditRecord(code));
+        QCOMPARE(accountBalance(s.db(), cash).toFixed(2), afterAudit);
+        QCOMPARE(ledgerRows(s.db(), code), QStringList{auditRow});
+        QVERIFY(logic.Load(code)->audited);
+        QCOMPARE(accountBalance(s.db(), bank), Decimal(1000));
+        const Rows row =
+            s.db().query(QStringLiteral("select 日期,票据号码 from 现金明细表 where 编码=?"), {code});
+        QCOMPARE(row.first().value(0).toString(), QStringLiteral("2024-05-06"));
+        QCOMPARE(row.first().value(1).toString(), QStringLiteral("XS001"));
+
+        QVERIFY(logic.UnauditRecord(code));
+        QCOMPARE(accountBalance(s.db(), cash), Decimal(1000));
+        QCOMPARE(ledgerRows(s.db(), code), (QStringList{auditRow, reversalRow}));
+        QVERIFY(!logic.Load(code)->audited);
+        verifyRunningBalance(s.db(), cash);
+        QVERIFY(s.prompter().shown.isEmpty());
+        QStringList logged{c.logAdd + code, c.logAudit + code, c.logUnaudit + code};
+        logged.sort();
+        QCOMPARE(logTexts(s.db()), logged);
+
+        // Audited again after the un-audit, it posts again.
+        QVERIFY(logic.AuditRecord(code));
+        QCOMPARE(accountBalance(s.db(), cash).toFixed(2), afterAudit);
+        verifyRunningBalance(s.db(), cash);
+    }
+
+    // A state change that does not change exactly one row moves nothing.
+    void staleStateChangeRefused_data()
+    {
+        QTest::addColumn<OtherMoneyKind>("kind");
+        QTest::addColumn<QString>("step"); // what happened since the list was read
+        QTest::addColumn<bool>("audit");
+        QTest::addColumn<QString>("message");
+        const QString audited = QStringLiteral("该记录已经审核或已被删除,请刷新后再试!");
+        const QString unaudited = QStringLiteral("该记录没有审核或已被删除,请刷新后再试!");
+        for (OtherMoneyKind k : {OtherMoneyKind::Income, OtherMoneyKind::Expense}) {
+            const QByteArray n = k == OtherMoneyKind::Income ? "income " : "expense ";
+            QTest::newRow(QByteArray(n + "audited twice").constData()) << k << "audit" << true << audited;
+            QTest::newRow(QByteArray(n + "audit of a deleted record").constData())
+                << k << "delete" << true << audited;
+            QTest::newRow(QByteArray(n + "un-audit of an unaudited record").constData())
+                << k << "none" << false << unaudited;
+            QTest::newRow(QByteArray(n + "un-audited twice").constData())
+                << k << "audit,unaudit" << false << unaudited;
+        }
+    }
+    void staleStateChangeRefused()
+    {
+        QFETCH(OtherMoneyKind, kind);
+        QFETCH(QString, step);
+        QFETCH(bool, audit);
+        QFETCH(QString, message);
+        TestSession s;
+        fillLists(s.db());
+        OtherMoney logic(s.session(), kind);
+        const QString code = logic.SaveRecord(entry(kind, QStringLiteral("200"))).value();
+        for (const QString& st : step.split(QLatin1Char(','))) {
+            if (st == QStringLiteral("audit"))
+                QVERIFY(logic.AuditRecord(code));
+            else if (st == QStringLiteral("unaudit"))
+                QVERIFY(logic.UnauditRecord(code));
+            else if (st == QStringLiteral("delete"))
+                s.db().exec(QStringLiteral("delete from ") + logic.config().table +
+                                QStringLiteral(" where 编码=?"),
+                            {code});
+        }
+        const Decimal balance = accountBalance(s.db(), cash);
+        const qint64 ledger = ledgerRowCount(s.db());
+        const qint64 logRows = countOf(s.db(), QStringLiteral("日志"));
+        s.prompter().clear();
+        QVERIFY(!(audit ? logic.AuditRecord(code) : logic.UnauditRecord(code)));
+        QCOMPARE(s.prompter().texts(), QStringList{message});
+        QCOMPARE(accountBalance(s.db(), cash), balance);
+        QCOMPARE(ledgerRowCount(s.db()), ledger);
+        QCOMPARE(countOf(s.db(), QStringLiteral("日志")), logRows);
+    }
+
+    void refusedPostingRollsBack_data()
+    {
+        QTest::addColumn<OtherMoneyKind>("kind");
+        QTest::addColumn<QString>("refusal"); // "right" or "account"
+        QTest::addColumn<bool>("audit");
+        for (OtherMoneyKind k : {OtherMoneyKind::Income, OtherMoneyKind::Expense}) {
+            const QByteArray n = k == OtherMoneyKind::Income ? "income " : "expense ";
+            QTest::newRow(QByteArray(n + "no audit right").constData()) << k << "审核单据" << true;
+            QTest::newRow(QByteArray(n + "no un-audit right").constData()) << k << "反审单据" << false;
+            QTest::newRow(QByteArray(n + "account gone before the audit").constData())
+                << k << "account" << true;
+            QTest::newRow(QByteArray(n + "account gone before the un-audit").constData())
+                << k << "account" << false;
+        }
+    }
+    void refusedPostingRollsBack()
+    {
+        QFETCH(OtherMoneyKind, kind);
+        QFETCH(QString, refusal);
+        QFETCH(bool, audit);
+        TestSession s;
+        fillLists(s.db());
+        addAccount(s.db(), QStringLiteral("旧账户"), QStringLiteral("0"));
+        OtherMoney logic(s.session(), kind);
+        const QString code =
+            logic.SaveRecord(entry(kind, QStringLiteral("200"), QStringLiteral("旧账户"))).value();
+        if (!audit)
+            QVERIFY(logic.AuditRecord(code));
+        QString expected = noRightText();
+        if (refusal == QStringLiteral("account")) {
+            s.db().exec(QStringLiteral("delete from 银行帐户表 where 账户名称='旧账户'"));
+            expected = QStringLiteral("账户\"旧账户\"不存在,请先在基础资料中设置!");
+        } else {
+            revoke(s.db(), refusal);
+        }
+        const qint64 ledger = ledgerRowCount(s.db());
+        const qint64 logRows = countOf(s.db(), QStringLiteral("日志"));
+        s.prompter().clear();
+        QVERIFY(!(audit ? logic.AuditRecord(code) : logic.UnauditRecord(code)));
+        QCOMPARE(s.prompter().texts(), QStringList{expected});
+        QCOMPARE(logic.Load(code)->audited, !audit);
+        QCOMPARE(ledgerRowCount(s.db()), ledger);
+        QCOMPARE(countOf(s.db(), QStringLiteral("日志")), logRows);
+    }
+
+    void listFilters_data()
+    {
+        QTest::addColumn<OtherMoneyKind>("kind");
+        QTest::addColumn<QString>("item");
+        QTest::addColumn<AuditFilter>("status");
+        QTest::addColumn<QString>("remark");
+        QTest::addColumn<QDate>("from");
+        QTest::addColumn<QDate>("to");
+        QTest::addColumn<QStringList>("amounts"); // the rows listed, by amount
+        const QDate may1(2024, 5, 1);
+        const QDate may31(2024, 5, 31);
+        for (OtherMoneyKind k : {OtherMoneyKind::Income, OtherMoneyKind::Expense}) {
+            const QByteArray n = k == OtherMoneyKind::Income ? "income " : "expense ";
+            QTest::newRow(QByteArray(n + "all of May").constData())
+                << k << "全部" << AuditFilter::All << "" << may1 << may31 << QStringList{"1", "2", "3", "4"};
+            QTest::newRow(QByteArray(n + "one day").constData())
+                << k << "" << AuditFilter::All << "" << QDate(2024, 5, 6) << QDate(2024, 5, 6)
+                << QStringList{"2", "3"};
+            QTest::newRow(QByteArray(n + "second item").constData())
+                << k << itemOf(k, 1) << AuditFilter::All << "" << may1 << may31 << QStringList{"4"};
+            QTest::newRow(QByteArray(n + "audited").constData())
+                << k << "全部" << AuditFilter::Audited << "" << may1 << may31 << QStringList{"2", "4"};
+            QTest::newRow(QByteArray(n + "unaudited").constData())
+                << k << "全部" << AuditFilter::Unaudited << "" << may1 << may31 << QStringList{"1", "3"};
+            QTest::newRow(QByteArray(n + "remark part").constData())
+                << k << "全部" << AuditFilter::All << "租" << may1 << may31 << QStringList{"1", "3"};
+            // A wildcard typed in the remark box is matched as itself.
+            QTest::newRow(QByteArray(n + "percent sign literal").constData())
+                << k << "全部" << AuditFilter::All << "50%" << may1 << may31 << QStringList{"3"};
+            QTest::newRow(QByteArray(n + "underscore literal").constData())
+                << k << "全部" << AuditFilter::All << "_" << may1 << may31 << QStringList{};
+            QTest::newRow(QByteArray(n + "June").constData())
+                << k << "全部" << AuditFilter::All << "" << QDate(2024, 6, 1) << QDate(2024, 6, 30)
+                << QStringList{"5"};
+        }
+    }
+    void listFilters()
+    {
+        QFETCH(OtherMoneyKind, kind);
+        QFETCH(QString, item);
+        QFETCH(AuditFilter, status);
+        QFETCH(QString, remark);
+        QFETCH(QDate, from);
+        QFETCH(QDate, to);
+        QFETCH(QStringList, amounts);
+        TestSession s;
+        fillLists(s.db());
+        OtherMoney logic(s.session(), kind);
+        struct Rec
+        {
+            QDate date;
+            int item;
+            const char* remark;
+            bool audited;
+        };
+        const Rec recs[] = {{QDate(2024, 5, 1), 0, "房租", false},
+                            {QDate(2024, 5, 6), 0, "", true},
+                            {QDate(2024, 5, 6), 0, "租金50%", false},
+                            {QDate(2024, 5, 31), 1, "5-0", true},
+                            {QDate(2024, 6, 1), 0, "", false}};
+        int n = 0;
+        for (const Rec& r : recs) {
+            OtherMoneyRecord e = entry(kind, QString::number(++n));
+            e.date = r.date;
+            e.item = itemOf(kind, r.item);
+            e.remark = QString::fromUtf8(r.remark);
+            const QString code = logic.SaveRecord(e).value();
+            if (r.audited)
+                QVERIFY(logic.AuditRecord(code));
+        }
+        s.prompter().clear();
+        const Rows rows = logic.ListRecords({item, status, remark, from, to});
+        QStringList got;
+        for (const Row& r : rows)
+            got << Decimal::fromVariant(r.value(QStringLiteral("金额"))).toString();
+        got.sort();
+        QCOMPARE(got, amounts);
+        QVERIFY(s.prompter().shown.isEmpty());
+        if (!rows.isEmpty()) {
+            const OtherMoneyConfig& c = logic.config();
+            QCOMPARE(rows.first().fieldNames(),
+                     (QStringList{"编码", "金额", c.dateColumn, "相关单据", c.itemColumn, c.accountColumn,
+                                  c.methodColumn, "审核状态", "经手人", "付款客户", "操作员", "备注"}));
+        }
+    }
+
+    // The detail follows the dates and the item; the totals take every audited record.
+    void queries_data() { addKindRows(); }
+    void queries()
+    {
+        QFETCH(OtherMoneyKind, kind);
+        TestSession s;
+        fillLists(s.db());
+        OtherMoney logic(s.session(), kind);
+        const struct
+        {
+            QDate date;
+            int item;
+            const char* amount;
+            bool audited;
+        } recs[] = {{QDate(2024, 4, 30), 0, "100", true},
+                    {QDate(2024, 5, 6), 0, "20.5", true},
+                    {QDate(2024, 5, 7), 1, "7", true},
+                    {QDate(2024, 5, 8), 0, "1000", false}};
+        for (const auto& r : recs) {
+            OtherMoneyRecord e = entry(kind, QString::fromLatin1(r.amount));
+            e.date = r.date;
+            e.item = itemOf(kind, r.item);
+            const QString code = logic.SaveRecord(e).value();
+            if (r.audited)
+                QVERIFY(logic.AuditRecord(code));
+        }
+        const auto amounts = [](const Rows& rows, int column) {
+            QStringList out;
+            for (const Row& r : rows)
+                out << r.value(0).toString() + QLatin1Char('=') +
+                           Decimal::fromVariant(r.value(column)).toString();
+            return out;
+        };
+        const Rows all = logic.QueryDetail(QDate(2024, 5, 1), QDate(2024, 5, 31), allItemsText());
+        QCOMPARE(all.size(), 2);
+        QCOMPARE(Decimal::fromVariant(all.at(0).value(QStringLiteral("金额"))).toString(),
+                 QStringLiteral("20.5"));
+        QCOMPARE(Decimal::fromVariant(all.at(1).value(QStringLiteral("金额"))).toString(),
+                 QStringLiteral("7"));
+        QCOMPARE(logic.QueryDetail(QDate(2024, 5, 1), QDate(2024, 5, 31), itemOf(kind, 1)).size(), 1);
+        QCOMPARE(logic.QueryDetail(QDate(2024, 4, 1), QDate(2024, 5, 6), itemOf(kind)).size(), 2);
+
+        const Rows totals = logic.QuerySummary();
+        QStringList got = amounts(totals, 1);
+        got.sort();
+        QStringList expected{itemOf(kind) + QStringLiteral("=120.5"), itemOf(kind, 1) + QStringLiteral("=7")};
+        expected.sort();
+        QCOMPARE(got, expected);
+    }
+};
+
+MZT_TEST_MAIN(TestOtherMoney)
+#include "tst_othermoney.moc"
