@@ -823,7 +823,25 @@ bool BillEngine::PreparePrint(Report& report, const QString& number, bool fromQu
 {
     Session& s = m_session;
     const QString n = number.isEmpty() ? this->number() : number;
-    if (n.isEmpty() || !report.load(s.programFolder, m_kind.printTemplate))
+    if (n.isEmpty())
+        return false;
+    if (m_kind.printRefusal) {
+        QString refusal;
+        try {
+            const Rows stored = s.db.query(QStringLiteral("select * from ") + quoteIdentifier(m_kind.headerTable) +
+                                               QStringLiteral(" where 单号=?"),
+                                           {n});
+            refusal = m_kind.printRefusal(stored.isEmpty() ? HeaderValues() : valuesOf(stored.first()));
+        } catch (const DbError& e) {
+            s.prompter.error(e.message());
+            return false;
+        }
+        if (!refusal.isEmpty()) {
+            s.prompter.warn(refusal);
+            return false;
+        }
+    }
+    if (!report.load(s.programFolder, m_kind.printTemplate))
         return false;
     report.setTitle(m_kind.printTitle);
     report.setDatabase(&s.db);

@@ -132,6 +132,8 @@ struct BillKind
     QString printTitle;                   // "其它入库信息报表"
     QString printSql;                     // one bound value: the bill number
     QString queryPrintSql;                // the query window's detail print; empty: printSql
+    // A reason to refuse printing a stored bill (its header row as stored); empty: printed.
+    std::function<QString(const HeaderValues& header)> printRefusal;
 
     // Query window (the shared pattern).
     QStringList queryHeaderColumns;
@@ -145,8 +147,12 @@ struct BillKind
     QStringList sortChoices;              // "排序"
     QString defaultSort;                  // used when the choice is empty
     bool queryOnOpen = true;
-    bool hasStatementPrint = false;       // "打印对账单"
+    // "打印对账单": the bills the filters find, one row each, with their sums (金额合计,
+    // 数量合计) in the single-row data set "合计" and the filter's dates for getqsrq/getzzrq.
+    bool hasStatementPrint = false;
     QStringList statementColumns;         // its rows: select list over the header table
+    QString statementTemplate;            // "zcfrf/printreport_main.frf"
+    QString statementTitle;               // the preview's title
     bool reloadByNumberAfterSave = false; // the unaudited list is re-read "order by 单号" after a save
 
     // Hooks. Those that run inside the action's transaction may throw DbError (the action is

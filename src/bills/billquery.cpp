@@ -2,6 +2,7 @@
 
 #include "masterlist.h"
 #include "prompter.h"
+#include "report.h"
 #include "session.h"
 
 namespace mzt {
@@ -91,18 +92,64 @@ Rows BillQuery::lines(const QString& number)
 
 Rows BillQuery::statementRows(const BillQueryFilter& filter)
 {
-    if (!m_kind.hasStatementPrint || m_kind.statementColumns.isEmpty())
-        return {};
     try {
-        const Condition c = filterCondition(m_kind, m_session.db.dialect(), filter);
-        return m_session.db.query(QStringLiteral("select ") + m_kind.statementColumns.join(QLatin1Char(',')) +
-                                      QStringLiteral(" from ") + quoteIdentifier(m_kind.headerTable) + c.sql +
-                                      orderBy(m_kind, filter.sort),
-                                  c.values);
+        return readStatementRows(filter);
     } catch (const DbError& e) {
         m_session.prompter.error(e.message());
     }
     return {};
+}
+
+Row BillQuery::statementTotals(const BillQueryFilter& filter)
+{
+    try {
+        return readStatementTotals(filter);
+    } catch (const DbError& e) {
+        m_session.prompter.error(e.message());
+    }
+    return {};
+}
+
+Rows BillQuery::readStatementRows(const BillQueryFilter& filter)
+{
+    if (!m_kind.hasStatementPrint || m_kind.statementColumns.isEmpty())
+        return {};
+    const Condition c = filterCondition(m_kind, m_session.db.dialect(), filter);
+    return m_session.db.query(QStringLiteral("select ") + m_kind.statementColumns.join(QLatin1Char(',')) +
+                                  QStringLiteral(" from ") + quoteIdentifier(m_kind.headerTable) + c.sql +
+                                  orderBy(m_kind, filter.sort),
+                              c.values);
+}
+
+Row BillQuery::readStatementTotals(const BillQueryFilter& filter)
+{
+    if (!m_kind.hasStatementPrint)
+        return {};
+    const Condition c = filterCondition(m_kind, m_session.db.dialect(), filter);
+    const Rows rows = m_session.db.query(
+        QStringLiteral("select sum(金额合计) as 金额合计,sum(数量合计) as 数量合计 from ") +
+            quoteIdentifier(m_kind.headerTable) + c.sql,
+        c.values);
+    return rows.isEmpty() ? Row() : rows.first();
+}
+
+bool BillQuery::PrepareStatementPrint(Report& report, const BillQueryFilter& filter)
+{
+    if (!m_kind.hasStatementPrint || m_kind.statementColumns.isEmpty() ||
+        !report.load(m_session.programFolder, m_kind.statementTemplate))
+        return false;
+    report.setTitle(m_kind.statementTitle);
+    report.setDatabase(&m_session.db);
+    report.setPeriod(filter.from, filter.to);
+    try {
+        report.setDataSet(readStatementRows(filter));
+        report.setNamedRow(QStringLiteral("合计"), readStatementTotals(filter));
+        report.setCompanyData(ReadCompanyData(m_session.db));
+    } catch (const DbError& e) {
+        m_session.prompter.error(e.message());
+        return false;
+    }
+    return true;
 }
 
 } // namespace mzt

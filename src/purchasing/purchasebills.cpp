@@ -213,6 +213,8 @@ BillKind makeGoodsReceipt()
                               {QStringLiteral("未完成"), order});
     };
     k.closeQuestion = QStringLiteral("您现正在录入商品进货单,要退出吗？");
+    k.statementTemplate = QStringLiteral("zcfrf/printreport_sub_input.frf");
+    k.statementTitle = QStringLiteral("进货对账单");
 
     k.printTemplate = QStringLiteral("zcfrf/printreport_input_modi_new_1.frf");
     k.printTitle = QStringLiteral("商品进货信息报表");
@@ -260,6 +262,8 @@ BillKind makePurchaseReturn()
     k.afterAudit = [](AuditContext& c) { createPayable(c, -1, QString()); };
     k.beforeUnaudit = deletePayable;
     k.closeQuestion = QStringLiteral("您现正在录入采购退货单,要退出吗？");
+    k.statementTemplate = QStringLiteral("zcfrf/printreport_sub_input2.frf");
+    k.statementTitle = QStringLiteral("采购退货对账单");
 
     k.printTemplate = QStringLiteral("zcfrf/printreport_return_modi_new_1.frf");
     k.printTitle = QStringLiteral("采购退货信息报表");

@@ -372,6 +372,24 @@ private:
                 return ReportValue::text(rows.isEmpty() ? QString() : rows.first().value(0).toString());
             });
         }
+        if (key == u"getsjm") {
+            if (args.size() != 1)
+                return {};
+            return cached(key, args, [&] {
+                const QStringList found =
+                    db.column(QStringLiteral("select 条码 from 商品 where 品名=?"), {args.at(0).toText()});
+                return ReportValue::text(found.isEmpty() ? QString() : found.first());
+            });
+        }
+        if (key == u"getywydh") {
+            if (args.size() != 1)
+                return {};
+            return cached(key, args, [&] {
+                const QStringList found = db.column(
+                    QStringLiteral("select DISTINCT 电话 from 业务员 where 业务员姓名=?"), {args.at(0).toText()});
+                return ReportValue::text(found.isEmpty() ? QString() : found.first());
+            });
+        }
         if (key == u"getchm") {
             const QString name = args.isEmpty() ? m_d.party : args.at(0).toText();
             return cached(key, {ReportValue::text(name)}, [&] {

@@ -79,7 +79,7 @@ inline const QString CompanyDataSetName = QStringLiteral("报表参数");
 // Function names ignore letter case. SUM, COUNT, AVG, MIN and MAX run over the rows of the
 // page in the page footer and over all rows elsewhere; IIF(c, a, b), FORMAT(v, picture),
 // ROUND(v, n) and ABS(v) are always there; the program's template functions are NtoC,
-// gettxm, getchm, get_zh, get_dw, get_jj, getqsrq, getzzrq and get_Node. A function the
+// gettxm, getsjm, getchm, getywydh, get_zh, get_dw, get_jj, getqsrq, getzzrq and get_Node. A function the
 // window adds with addFunction takes precedence over these (aggregates excepted). An unknown
 // function is empty.
 class Report final
@@ -112,8 +112,8 @@ public:
     void setNamedRow(const QString& name, const Row& row);
     void setNamedRow(const QString& name, const ReportData& data);
 
-    // The connection the goods functions (gettxm, getchm, get_zh, get_dw, get_jj) read;
-    // without it they are empty.
+    // The connection the look-up functions (gettxm, getsjm, getchm, getywydh, get_zh, get_dw,
+    // get_jj) read; without it they are empty.
     void setDatabase(Database* db);
     void addFunction(const QString& name, ReportFunction fn);
     void setVariable(const QString& name, const QVariant& value);

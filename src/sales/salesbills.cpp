@@ -135,6 +135,12 @@ BillKind customerBill()
     k.defaultSort = QStringLiteral("客户名称");
     k.hasStatementPrint = true;
     k.statementColumns = ColumnList("单号,发票号,客户名称,数量合计,金额合计");
+    // A bill prints only with its customer's code and name (the print joins 客户 by code).
+    k.printRefusal = [](const HeaderValues& header) {
+        return text(header, "客户编码").isEmpty() || text(header, "客户名称").isEmpty()
+                   ? QStringLiteral("对不起你客户资料没有正确输入，不能打印!")
+                   : QString();
+    };
     return k;
 }
 
@@ -245,6 +251,8 @@ BillKind makeSalesOutbound()
                 QStringLiteral("update 客户订单主 set 审核标志=0, 完成标志='未完成' where 单号=?"), {order});
     };
     k.closeQuestion = QStringLiteral("您现正在开销售单,要退出吗？");
+    k.statementTemplate = QStringLiteral("zcfrf/printreport_main.frf");
+    k.statementTitle = QStringLiteral("销售对账单");
 
     k.printTemplate = QStringLiteral("zcfrf/printreport3_new.frf");
     k.printTitle = QStringLiteral("商品销售信息报表");
@@ -299,6 +307,8 @@ BillKind makeSalesReturn()
     k.afterAudit = [](AuditContext& c) { insertReceivable(c, -1); };
     k.beforeUnaudit = deleteReceivable;
     k.closeQuestion = QStringLiteral("您现正在录入客户退货单,要退出吗？");
+    k.statementTemplate = QStringLiteral("zcfrf/printreport_th_main.frf");
+    k.statementTitle = QStringLiteral("客户退货对账单");
 
     k.printTemplate = QStringLiteral("zcfrf/khthgl_report_modi_new_1.frf");
     k.printTitle = QStringLiteral("客户退货信息报表");

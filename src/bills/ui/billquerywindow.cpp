@@ -239,6 +239,8 @@ void BillQueryWindow::buildUi()
         runQuery();
     })->setIcon(style()->standardIcon(QStyle::SP_FileDialogContentsView));
     addButton(QStringLiteral("明细打印"), [this] { printSelected(); });
+    if (m_kind.hasStatementPrint)
+        addButton(QStringLiteral("打印对账单"), [this] { printStatement(); });
     m_modifyButton = addButton(QStringLiteral("修改"), [this] { modifySelected(); });
     m_auditButton = addButton(QStringLiteral("审核"), [this] { auditSelected(); });
     buttons->addStretch(1);
@@ -423,6 +425,13 @@ void BillQueryWindow::printSelected()
         if (engine->PreparePrint(report, number, true))
             ShowReportPreview(this, report);
     });
+}
+
+void BillQueryWindow::printStatement()
+{
+    Report report;
+    if (m_query.PrepareStatementPrint(report, filter()))
+        ShowReportPreview(this, report);
 }
 
 void BillQueryWindow::exportHeaders()

@@ -60,6 +60,8 @@ public:
     void auditSelected();
     // "明细打印": the selected bill, printed as the bill window prints it.
     void printSelected();
+    // "打印对账单": the bills the filters find, with their sums (kinds that have one).
+    void printStatement();
     // The header list into an .xls workbook.
     void exportHeaders();
 
