@@ -828,9 +828,10 @@ bool BillEngine::PreparePrint(Report& report, const QString& number, bool fromQu
     if (m_kind.printRefusal) {
         QString refusal;
         try {
-            const Rows stored = s.db.query(QStringLiteral("select * from ") + quoteIdentifier(m_kind.headerTable) +
-                                               QStringLiteral(" where 单号=?"),
-                                           {n});
+            const Rows stored =
+                s.db.query(QStringLiteral("select * from ") + quoteIdentifier(m_kind.headerTable) +
+                               QStringLiteral(" where 单号=?"),
+                           {n});
             refusal = m_kind.printRefusal(stored.isEmpty() ? HeaderValues() : valuesOf(stored.first()));
         } catch (const DbError& e) {
             s.prompter.error(e.message());

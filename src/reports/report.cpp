@@ -385,8 +385,9 @@ private:
             if (args.size() != 1)
                 return {};
             return cached(key, args, [&] {
-                const QStringList found = db.column(
-                    QStringLiteral("select DISTINCT 电话 from 业务员 where 业务员姓名=?"), {args.at(0).toText()});
+                const QStringList found =
+                    db.column(QStringLiteral("select DISTINCT 电话 from 业务员 where 业务员姓名=?"),
+                              {args.at(0).toText()});
                 return ReportValue::text(found.isEmpty() ? QString() : found.first());
             });
         }
