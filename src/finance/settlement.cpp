@@ -805,9 +805,9 @@ QString Settlement::PaymentListSql(const PaymentFilter& f, QVariantList& values)
     t.contains(QStringLiteral("备注"), f.remark);
     t.contains(m_c.payDocument, f.document);
     const QString state = f.auditState.trimmed();
-    if (state == QLatin1String("已审核"))
+    if (state == QStringLiteral("已审核"))
         t.compare(auditFlagColumn, "=", 1);
-    else if (state == QLatin1String("未审核"))
+    else if (state == QStringLiteral("未审核"))
         t.compare(auditFlagColumn, "=", 0);
     return QStringLiteral("select ") + joinColumns(m_c.payListColumns) + QStringLiteral(" from ") +
            quoteIdentifier(m_c.payTable) + t.where() + orderBy(m_c.payListColumns, f.sort, m_c.payCode);
