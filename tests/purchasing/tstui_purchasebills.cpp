@@ -10,7 +10,6 @@
 #include "purchasebills.h"
 #include "return_modi_frm.h"
 #include "stocktables.h"
-#include "supplierpicklist.h"
 
 #include <QAction>
 #include <QApplication>
@@ -18,9 +17,9 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QTableView>
 #include <QTimer>
 
-#include <functional>
 #include <memory>
 
 using namespace mzt;
@@ -118,16 +117,6 @@ void typeLine(BillLineEditor* lines, const QString& code, const QString& unitKey
     QCOMPARE(lines->currentColumn(), 1);
 }
 
-// Runs a step once the modal window that opens next is up.
-void onNextModal(std::function<void(QWidget*)> step)
-{
-    QTimer::singleShot(0, [step] {
-        QWidget* w = QApplication::activeModalWidget();
-        if (w)
-            step(w);
-    });
-}
-
 QLabel* labelWithText(const QWidget& w, const QString& text)
 {
     for (QLabel* l : w.findChildren<QLabel*>()) {
@@ -147,6 +136,8 @@ private slots:
     void receiptByKeyboard();
     void supplierLookup_data();
     void supplierLookup();
+    void supplierListWhileTyping_data();
+    void supplierListWhileTyping();
     void renamedSupplierIsRefused();
     void returnWindowHeader();
     void queryWindowOpensTheBill_data();
@@ -254,7 +245,8 @@ void TestPurchaseBillWindows::receiptByKeyboard()
     }
     // The goods take the price just paid, per smallest unit.
     QCOMPARE(Decimal::fromVariant(
-                 s.db().scalar(QStringLiteral("select 进价 from 商品 where 编码=?"), {QStringLiteral("A01")})
+                 s.db()
+                     .scalar(QStringLiteral("select 进价 from 商品 where 编码=?"), {QStringLiteral("A01")})
                      .value_or(QVariant())),
              Decimal::fromText(u"0.4"));
     // Nothing is owed before the audit.
@@ -262,12 +254,14 @@ void TestPurchaseBillWindows::receiptByKeyboard()
 
     s.prompter().clear();
     w.action(BillButton::Audit)->trigger();
-    QCOMPARE(s.prompter().texts(), (QStringList{QStringLiteral("单据审核后将不能修改数据,您确实要审核单据吗？"),
-                                                QStringLiteral("应付款已生成!审核成功.")}));
+    QCOMPARE(s.prompter().texts(),
+             (QStringList{QStringLiteral("单据审核后将不能修改数据,您确实要审核单据吗？"),
+                          QStringLiteral("应付款已生成!审核成功.")}));
     QCOMPARE(w.footerField(QStringLiteral("审核"))->text(), QStringLiteral("已审核"));
     const Rows payable = s.db().query(
-        QStringLiteral("select 供应商,应付金额,去零头,已付金额,还欠进货款,付清状态,发票号,订单号 from 采购应付款表 "
-                       "where 处理单据=?"),
+        QStringLiteral(
+            "select 供应商,应付金额,去零头,已付金额,还欠进货款,付清状态,发票号,订单号 from 采购应付款表 "
+            "where 处理单据=?"),
         {number});
     QCOMPARE(payable.size(), 1);
     const Row& p = payable.first();
@@ -280,17 +274,19 @@ void TestPurchaseBillWindows::receiptByKeyboard()
     QCOMPARE(p.value(6).toString(), QStringLiteral("FP-7"));
     QCOMPARE(p.value(7).toString(), QStringLiteral("G-1"));
     // The order is done.
-    const Rows order =
-        s.db().query(QStringLiteral("select 审核标志,完成标志 from 采购订单主 where 单号=?"), {QStringLiteral("G-1")});
+    const Rows order = s.db().query(QStringLiteral("select 审核标志,完成标志 from 采购订单主 where 单号=?"),
+                                    {QStringLiteral("G-1")});
     QCOMPARE(order.size(), 1);
     QCOMPARE(order.first().value(0).toInt(), 1);
     QCOMPARE(order.first().value(1).toString().trimmed(), QStringLiteral("已完成"));
     // The stock took the 240 个 of A01 at the line amount.
-    QCOMPARE(Decimal::fromVariant(s.db().scalar(
-                 QStringLiteral("select 数量 from ") + quoteIdentifier(warehouse) + QStringLiteral(" where 编码=?"),
-                 {QStringLiteral("A01")})
-                                          .value_or(QVariant())),
-             Decimal::fromText(u"240"));
+    QCOMPARE(
+        Decimal::fromVariant(s.db()
+                                 .scalar(QStringLiteral("select 数量 from ") + quoteIdentifier(warehouse) +
+                                             QStringLiteral(" where 编码=?"),
+                                         {QStringLiteral("A01")})
+                                 .value_or(QVariant())),
+        Decimal::fromText(u"240"));
 }
 
 void TestPurchaseBillWindows::supplierLookup_data()
@@ -303,8 +299,9 @@ void TestPurchaseBillWindows::supplierLookup_data()
                                  << QStringLiteral("青山食品厂");
     QTest::newRow("one by code") << QStringLiteral("S02") << false << QStringLiteral("S02")
                                  << QStringLiteral("宏远贸易");
-    // Two fit "宏": the list offers them, Enter takes the first.
-    QTest::newRow("several") << QStringLiteral("宏") << true << QStringLiteral("S01") << QStringLiteral("宏达商行");
+    // Two fit "宏": the list under the name takes the focus, Enter takes its first row.
+    QTest::newRow("several") << QStringLiteral("宏") << true << QStringLiteral("S01")
+                             << QStringLiteral("宏达商行");
     QTest::newRow("none") << QStringLiteral("无此厂") << false << QString() << QStringLiteral("无此厂");
 }
 
@@ -322,20 +319,89 @@ void TestPurchaseBillWindows::supplierLookup()
     QCOMPARE(focused(), w.supplierNameBox());
     typeText(typed);
 
-    bool offered = false;
-    onNextModal([&offered](QWidget* modal) {
-        auto* list = qobject_cast<SupplierPickList*>(modal);
-        if (!list)
-            return;
-        offered = list->grid()->rowCount() == 2;
-        list->takeRow(0);
-    });
     press(Qt::Key_Return);
+    const bool offered = w.supplierList()->isVisible() && w.supplierList()->rowCount() == 2 &&
+                         w.supplierList()->isAncestorOf(focused());
     QCOMPARE(offered, listOffered);
+    if (offered)
+        press(Qt::Key_Return);
+    QVERIFY(!w.supplierList()->isVisible());
     QCOMPARE(w.supplierCodeBox()->text(), code);
     QCOMPARE(w.supplierNameBox()->text(), name);
     // Nothing taken: the cursor stays on the name.
     QCOMPARE(focused() == w.supplierNameBox(), code.isEmpty());
+}
+
+void TestPurchaseBillWindows::supplierListWhileTyping_data()
+{
+    QTest::addColumn<QString>("typed");
+    QTest::addColumn<QStringList>("listed"); // the codes under the name after the last character
+    QTest::addColumn<QString>("keys");       // then: "down" and "enter", "down" and "esc", "click"
+    QTest::addColumn<QString>("code");       // the supplier taken; empty: none
+    QTest::newRow("narrowed to one, Enter in the name")
+        << QStringLiteral("宏远") << QStringList{QStringLiteral("S02")} << QStringLiteral("enter")
+        << QStringLiteral("S02");
+    QTest::newRow("two, down into the list and Enter")
+        << QStringLiteral("宏") << QStringList{QStringLiteral("S01"), QStringLiteral("S02")}
+        << QStringLiteral("down enter") << QStringLiteral("S01");
+    QTest::newRow("two, the second double-clicked")
+        << QStringLiteral("宏") << QStringList{QStringLiteral("S01"), QStringLiteral("S02")}
+        << QStringLiteral("click") << QStringLiteral("S02");
+    QTest::newRow("by code, Esc back to the name")
+        << QStringLiteral("s0")
+        << QStringList{QStringLiteral("S01"), QStringLiteral("S02"), QStringLiteral("S03")}
+        << QStringLiteral("down esc") << QString();
+    QTest::newRow("nothing fits") << QStringLiteral("无此厂") << QStringList{} << QString() << QString();
+}
+
+void TestPurchaseBillWindows::supplierListWhileTyping()
+{
+    QFETCH(QString, typed);
+    QFETCH(QStringList, listed);
+    QFETCH(QString, keys);
+    QFETCH(QString, code);
+    TestSession s;
+    fill(s);
+    Tfrm_input_modi w(s.session());
+    showActive(&w);
+    // Outside editing typing lists nothing.
+    QVERIFY(!w.supplierList()->isVisible());
+    w.newBill();
+    typeText(typed);
+    DataGrid* list = w.supplierList();
+    QStringList shown;
+    for (int row = 0; list->isVisible() && row < list->rowCount(); ++row)
+        shown << list->rowValue(row, QStringLiteral("编码")).toString();
+    QCOMPARE(shown, listed);
+    // Typing keeps the cursor in the name.
+    QCOMPARE(focused(), w.supplierNameBox());
+    QVERIFY(w.supplierCodeBox()->text().isEmpty());
+
+    for (const QString& key : keys.split(QLatin1Char(' '), Qt::SkipEmptyParts)) {
+        if (key == QStringLiteral("down")) {
+            press(Qt::Key_Down);
+            QVERIFY(list->isAncestorOf(focused()));
+        } else if (key == QStringLiteral("enter")) {
+            press(Qt::Key_Return);
+        } else if (key == QStringLiteral("esc")) {
+            press(Qt::Key_Escape);
+            QVERIFY(w.isVisible());
+            QCOMPARE(focused(), w.supplierNameBox());
+        } else if (key == QStringLiteral("click")) {
+            QTableView* view = list->view();
+            const QPoint at = view->visualRect(view->model()->index(1, 1)).center();
+            QTest::mouseClick(view->viewport(), Qt::LeftButton, {}, at);
+            QTest::mouseDClick(view->viewport(), Qt::LeftButton, {}, at);
+        }
+    }
+    QVERIFY(!list->isVisible());
+    QCOMPARE(w.supplierCodeBox()->text(), code);
+    if (!code.isEmpty()) {
+        QCOMPARE(w.supplierNameBox()->text(),
+                 s.db().scalar(QStringLiteral("select 公司名 from 供应商 where 编码=?"), {code})->toString());
+        // Taken: on to the order number.
+        QCOMPARE(focused(), w.orderNumberBox());
+    }
 }
 
 void TestPurchaseBillWindows::renamedSupplierIsRefused()
@@ -403,7 +469,8 @@ void TestPurchaseBillWindows::returnWindowHeader()
     QCOMPARE(w.engine().state(), BillState::Browsing);
 
     const Rows head = s.db().query(
-        QStringLiteral("select 供应商,公司名,摘要,附加说明,金额合计,发票号 from 退货主 where 单号=?"), {number});
+        QStringLiteral("select 供应商,公司名,摘要,附加说明,金额合计,发票号 from 退货主 where 单号=?"),
+        {number});
     QCOMPARE(head.size(), 1);
     QCOMPARE(head.first().value(0).toString(), QStringLiteral("S02"));
     QCOMPARE(head.first().value(1).toString(), QStringLiteral("宏远贸易"));
@@ -431,7 +498,8 @@ void TestPurchaseBillWindows::queryWindowOpensTheBill_data()
     QTest::addColumn<QString>("title");
     QTest::addColumn<QString>("windowClass");
     QTest::newRow("进货") << true << QStringLiteral("进货单据查询") << QStringLiteral("mzt::Tfrm_input_modi");
-    QTest::newRow("采购退货") << false << QStringLiteral("采购退货单查询") << QStringLiteral("mzt::Tfrm_return_modi");
+    QTest::newRow("采购退货") << false << QStringLiteral("采购退货单查询")
+                              << QStringLiteral("mzt::Tfrm_return_modi");
 }
 
 void TestPurchaseBillWindows::queryWindowOpensTheBill()

@@ -1,25 +1,28 @@
 #include "purchasebillwindow.h"
 
 #include "billlineeditor.h"
+#include "datagrid.h"
 #include "gyshz_check_frm.h"
-#include "supplierpicklist.h"
+#include "prompter.h"
+#include "session.h"
 
+#include <QApplication>
 #include <QComboBox>
 #include <QGridLayout>
+#include <QHeaderView>
+#include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QTableView>
 
 namespace mzt {
 
 PurchaseBillWindow::PurchaseBillWindow(Session& session, const BillKind& kind, const QString& heading,
                                        const QString& summaryCaption, const QStringList& summaries,
                                        bool withOrderNumber, QWidget* parent)
-    : BillWindow(session, kind, parent)
-    , m_headingText(heading)
-    , m_summaryCaption(summaryCaption)
-    , m_summaries(summaries)
-    , m_withOrderNumber(withOrderNumber)
+    : BillWindow(session, kind, parent), m_headingText(heading), m_summaryCaption(summaryCaption),
+      m_summaries(summaries), m_withOrderNumber(withOrderNumber)
 {
 }
 
@@ -46,6 +49,7 @@ void PurchaseBillWindow::buildHeader(QGridLayout* grid)
     m_supplierCode->setReadOnly(true);
     m_supplierCode->setFocusPolicy(Qt::NoFocus);
     m_findSupplier = new QPushButton(QStringLiteral("查找供应商"), area);
+    m_findSupplier->setToolTip(QStringLiteral("查找客户"));
     m_findSupplier->setAutoDefault(false);
     m_findSupplier->setFocusPolicy(Qt::NoFocus);
     m_summary = new QComboBox(area);
@@ -87,16 +91,47 @@ void PurchaseBillWindow::buildHeader(QGridLayout* grid)
     grid->setColumnStretch(1, 2);
     grid->setColumnStretch(3, 2);
 
+    // The typing list floats over the header and the lines, under the name field.
+    m_supplierList = new DataGrid(this);
+    m_supplierList->setObjectName(QStringLiteral("supplierList"));
+    m_supplierList->setColumns({GridColumn{QStringLiteral("编码"), QStringLiteral("编码")},
+                                GridColumn{QStringLiteral("公司名"), QStringLiteral("供应商名称")}});
+    m_supplierList->setFooterVisible(false);
+    m_supplierList->setAutoFillBackground(true);
+    m_supplierList->view()->setSelectionMode(QAbstractItemView::SingleSelection);
+    m_supplierList->view()->horizontalHeader()->setStretchLastSection(true);
+    m_supplierList->view()->installEventFilter(this);
+    m_supplierList->hide();
+    connect(m_supplierList, &DataGrid::rowActivated, this, [this](int row) { takeListedSupplier(row); });
+    m_supplierName->installEventFilter(this);
+    // The list goes away once the cursor is neither in the name nor in the list.
+    connect(qApp, &QApplication::focusChanged, this, [this](QWidget*, QWidget* now) {
+        if (m_supplierList->isVisible() && now && now != m_supplierName && !m_supplierList->isAncestorOf(now))
+            hideSupplierList();
+    });
+
     // Enter takes the supplier, then walks through the fields on into the lines.
     connect(m_supplierName, &QLineEdit::returnPressed, this, [this] {
         if (lookUpSupplier())
-            (m_orderNumber ? static_cast<QWidget*>(m_orderNumber) : m_summary)->setFocus();
+            fieldAfterSupplier()->setFocus();
     });
-    // A changed name no longer names the supplier picked before.
-    connect(m_supplierName, &QLineEdit::textEdited, this, [this] { m_supplierCode->clear(); });
+    // A changed name no longer names the supplier picked before; the list follows the text.
+    connect(m_supplierName, &QLineEdit::textEdited, this, [this](const QString& text) {
+        m_supplierCode->clear();
+        if (engine().state() != BillState::Editing || text.trimmed().isEmpty()) {
+            hideSupplierList();
+            return;
+        }
+        try {
+            showSupplierList(SupplierLookup(session().db).FindSuppliers(text));
+        } catch (const DbError& e) {
+            hideSupplierList();
+            session().prompter.error(e.message());
+        }
+    });
     connect(m_findSupplier, &QPushButton::clicked, this, [this] {
         if (browseSuppliers())
-            (m_orderNumber ? static_cast<QWidget*>(m_orderNumber) : m_summary)->setFocus();
+            fieldAfterSupplier()->setFocus();
     });
     if (m_orderNumber)
         connect(m_orderNumber, &QLineEdit::returnPressed, this, [this] { m_summary->setFocus(); });
@@ -105,16 +140,85 @@ void PurchaseBillWindow::buildHeader(QGridLayout* grid)
     connect(m_remark, &QLineEdit::returnPressed, this, [this] { lineEditor()->focusLine(0); });
 }
 
+QWidget* PurchaseBillWindow::fieldAfterSupplier() const
+{
+    return m_orderNumber ? static_cast<QWidget*>(m_orderNumber) : m_summary;
+}
+
 bool PurchaseBillWindow::lookUpSupplier()
 {
     const QString text = m_supplierName->text().trimmed();
     if (text.isEmpty())
         return browseSuppliers();
-    const std::optional<SupplierChoice> choice = SupplierPickList::findAndPick(session(), text, this);
-    if (!choice)
+    Rows rows;
+    try {
+        rows = SupplierLookup(session().db).FindSuppliers(text);
+    } catch (const DbError& e) {
+        hideSupplierList();
+        session().prompter.error(e.message());
         return false;
-    takeSupplier(choice->code, choice->name);
-    return true;
+    }
+    if (rows.size() == 1) {
+        const SupplierChoice choice = SupplierChoice::fromRow(rows.first());
+        takeSupplier(choice.code, choice.name);
+        return true;
+    }
+    showSupplierList(rows);
+    if (!rows.isEmpty()) {
+        m_supplierList->setCurrentRow(0);
+        m_supplierList->view()->setFocus();
+    }
+    return false;
+}
+
+void PurchaseBillWindow::showSupplierList(const Rows& rows)
+{
+    m_supplierList->setRows(rows);
+    if (rows.isEmpty()) {
+        hideSupplierList();
+        return;
+    }
+    QTableView* view = m_supplierList->view();
+    const int shown = int(std::min<qsizetype>(rows.size(), 8));
+    const int height = view->horizontalHeader()->sizeHint().height() +
+                       shown * view->verticalHeader()->defaultSectionSize() + 2 * view->frameWidth() + 2;
+    const QPoint at = m_supplierName->mapTo(this, QPoint(0, m_supplierName->height()));
+    m_supplierList->setGeometry(at.x(), at.y(), std::max(m_supplierName->width(), 360), height);
+    m_supplierList->raise();
+    m_supplierList->show();
+}
+
+void PurchaseBillWindow::hideSupplierList()
+{
+    m_supplierList->hide();
+}
+
+void PurchaseBillWindow::takeListedSupplier(int row)
+{
+    if (row < 0 || row >= m_supplierList->rowCount())
+        return;
+    takeSupplier(m_supplierList->rowValue(row, QStringLiteral("编码")).toString(),
+                 m_supplierList->rowValue(row, QStringLiteral("公司名")).toString());
+    fieldAfterSupplier()->setFocus();
+}
+
+bool PurchaseBillWindow::eventFilter(QObject* watched, QEvent* event)
+{
+    if (event->type() == QEvent::KeyPress && m_supplierList->isVisible()) {
+        const int key = static_cast<QKeyEvent*>(event)->key();
+        // Down from the name walks into the list; Esc in the list goes back to the name.
+        if (watched == m_supplierName && key == Qt::Key_Down) {
+            m_supplierList->setCurrentRow(0);
+            m_supplierList->view()->setFocus();
+            return true;
+        }
+        if (watched == m_supplierList->view() && key == Qt::Key_Escape) {
+            hideSupplierList();
+            m_supplierName->setFocus();
+            return true;
+        }
+    }
+    return BillWindow::eventFilter(watched, event);
 }
 
 bool PurchaseBillWindow::browseSuppliers()
@@ -131,6 +235,7 @@ bool PurchaseBillWindow::browseSuppliers()
 
 void PurchaseBillWindow::takeSupplier(const QString& code, const QString& name)
 {
+    hideSupplierList();
     m_supplierCode->setText(code);
     m_supplierName->setText(name);
 }
@@ -139,7 +244,8 @@ void PurchaseBillWindow::readHeader(BillEngine& engine)
 {
     engine.setHeaderValue(QStringLiteral("供应商"), m_supplierCode->text().trimmed());
     engine.setHeaderValue(QStringLiteral("公司名"), m_supplierName->text().trimmed());
-    engine.setHeaderValue(QStringLiteral("发票号"), m_orderNumber ? m_orderNumber->text().trimmed() : QString());
+    engine.setHeaderValue(QStringLiteral("发票号"),
+                          m_orderNumber ? m_orderNumber->text().trimmed() : QString());
     engine.setHeaderValue(QStringLiteral("摘要"), m_summary->currentText().trimmed());
     engine.setHeaderValue(QStringLiteral("发票号码"), m_invoice->text().trimmed());
     engine.setHeaderValue(QStringLiteral("附加说明"), m_remark->text().trimmed());
@@ -159,6 +265,8 @@ void PurchaseBillWindow::showHeader(const BillEngine& engine)
 void PurchaseBillWindow::setHeaderEditable(bool editable)
 {
     setFieldEditable(m_supplierName, editable);
+    if (!editable)
+        hideSupplierList();
     // The code is only ever filled by a pick.
     setFieldEditable(m_supplierCode, false);
     m_findSupplier->setEnabled(editable);

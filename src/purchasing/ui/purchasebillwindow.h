@@ -7,10 +7,13 @@ class QPushButton;
 
 namespace mzt {
 
-// The header the goods receipt and the purchase return share: the supplier by name (Enter
-// looks the typed text up; "查找供应商" opens the supplier list) with its code shown
-// read-only, the kind's summary list, the supplier's invoice number and a free remark. The
-// receipt adds the number of the purchase order it fulfils.
+class DataGrid;
+
+// The header the goods receipt and the purchase return share: the supplier by name (typing
+// lists the suppliers whose code or name holds the text; Enter takes the only one or moves
+// into the list; "查找供应商" opens the supplier browser) with its code shown read-only, the
+// kind's summary list, the supplier's invoice number and a free remark. The receipt adds the
+// number of the purchase order it fulfils.
 class PurchaseBillWindow : public BillWindow
 {
     Q_OBJECT
@@ -22,9 +25,12 @@ public:
     QComboBox* summaryBox() const { return m_summary; }
     QLineEdit* invoiceBox() const { return m_invoice; }
     QLineEdit* remarkBox() const { return m_remark; }
+    // The suppliers fitting the typed name, shown under it while it is typed.
+    DataGrid* supplierList() const { return m_supplierList; }
 
-    // Enter in "供商名称": one fitting supplier is taken at once, several are offered in a
-    // list. False when nothing was taken.
+    // Enter in "供商名称": one fitting supplier is taken at once; with several the list takes
+    // the focus, and Enter or a double-click on a row takes that one. False when nothing was
+    // taken yet.
     bool lookUpSupplier();
     // "查找供应商": the supplier list fills code and name.
     bool browseSuppliers();
@@ -44,8 +50,16 @@ protected:
     // Call once, at the end of the subclass's constructor, in place of setUpWindow().
     void setUpPurchaseWindow();
 
+    bool eventFilter(QObject* watched, QEvent* event) override;
+
 private:
     void takeSupplier(const QString& code, const QString& name);
+    // The list under the name field with these suppliers; hidden when there are none.
+    void showSupplierList(const Rows& rows);
+    void hideSupplierList();
+    void takeListedSupplier(int row);
+    // The field after the supplier: the order number on a receipt, else the summary.
+    QWidget* fieldAfterSupplier() const;
 
     QString m_headingText;
     QString m_summaryCaption;
@@ -58,6 +72,7 @@ private:
     QComboBox* m_summary = nullptr;
     QLineEdit* m_invoice = nullptr;
     QLineEdit* m_remark = nullptr;
+    DataGrid* m_supplierList = nullptr;
 };
 
 } // namespace mzt
