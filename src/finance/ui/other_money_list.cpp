@@ -1,0 +1,323 @@
+#include "other_money_list.h"
+
+#include "datagrid.h"
+#include "gridexport.h"
+#include "other_money_entry.h"
+#include "prompter.h"
+#include "report.h"
+#include "reportpreview.h"
+#include "session.h"
+
+#include <QComboBox>
+#include <QDateEdit>
+#include <QGridLayout>
+#include <QGroupBox>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QStyledItemDelegate>
+#include <QTableView>
+#include <QVBoxLayout>
+
+#include <functional>
+#include <memory>
+
+namespace mzt {
+
+namespace {
+
+QList<GridColumn> listColumns(const OtherMoneyConfig& c)
+{
+    const auto text = [](const QString& field, int width) {
+        return GridColumn{.field = field, .title = field, .width = width, .kind = ColumnKind::Text};
+    };
+    QList<GridColumn> columns{
+        {.field = QStringLiteral("编码"),
+         .title = QStringLiteral("编码"),
+         .width = 150,
+         .footer = FooterKind::Label,
+         .footerText = QStringLiteral("合计："),
+         .kind = ColumnKind::Text},
+        {.field = QStringLiteral("金额"),
+         .title = QStringLiteral("金额"),
+         .width = 80,
+         .picture = QStringLiteral("0.00"),
+         .footer = FooterKind::Sum,
+         .kind = ColumnKind::Number},
+    };
+    columns << text(c.dateColumn, 80) << text(QStringLiteral("相关单据"), 75) << text(c.itemColumn, 80)
+            << text(c.accountColumn, 80) << text(c.methodColumn, 70) << text(QStringLiteral("审核状态"), 60)
+            << text(QStringLiteral("经手人"), 55) << text(QStringLiteral("付款客户"), 90)
+            << text(QStringLiteral("操作员"), 60) << text(QStringLiteral("备注"), 80);
+    return columns;
+}
+
+// Audited records stand out: yellow ground, purple text.
+class AuditedRowDelegate final : public QStyledItemDelegate
+{
+public:
+    AuditedRowDelegate(std::function<bool(int)> audited, QObject* parent)
+        : QStyledItemDelegate(parent), m_audited(std::move(audited))
+    {
+    }
+
+protected:
+    void initStyleOption(QStyleOptionViewItem* option, const QModelIndex& index) const override
+    {
+        QStyledItemDelegate::initStyleOption(option, index);
+        if (!m_audited(index.row()))
+            return;
+        option->backgroundBrush = QBrush(QColor(255, 255, 0));
+        option->palette.setColor(QPalette::Text, QColor(128, 0, 128));
+    }
+
+private:
+    std::function<bool(int)> m_audited;
+};
+
+} // namespace
+
+OtherMoneyListWindow::OtherMoneyListWindow(Session& session, OtherMoneyKind kind, QWidget* parent)
+    : QDialog(parent), m_s(session), m_logic(session, kind)
+{
+    setWindowTitle(m_logic.config().listCaption);
+    setWindowFlag(Qt::WindowMaximizeButtonHint, true);
+    setSizeGripEnabled(true);
+    buildUi();
+    resize(1000, 640);
+    m_ready = true;
+    refresh();
+}
+
+OtherMoneyListWindow::~OtherMoneyListWindow() = default;
+
+void OtherMoneyListWindow::buildUi()
+{
+    const OtherMoneyConfig& c = m_logic.config();
+    auto* layout = new QVBoxLayout(this);
+
+    auto* toolbar = new QHBoxLayout;
+    const std::pair<const char*, std::function<void()>> actions[] = {
+        {"退出管理", [this] { close(); }},
+        {"刷新下面条件记录", [this] { refresh(currentCode()); }},
+        {"新增单据", [this] { addRecord(); }},
+        {"修改单据", [this] { changeRecord(); }},
+        {"删除当前记录", [this] { deleteRecord(); }},
+        {"打印预览", [this] { printPreview(); }},
+        {"导出EXCEL", [this] { exportList(); }},
+        {"审核记录", [this] { auditRecord(); }},
+        {"反审核记录", [this] { unauditRecord(); }},
+    };
+    for (const auto& [caption, action] : actions) {
+        auto* b = new QPushButton(QString::fromUtf8(caption), this);
+        b->setAutoDefault(false);
+        connect(b, &QPushButton::clicked, this, action);
+        toolbar->addWidget(b);
+        m_buttons << b;
+    }
+    m_audit = button(QStringLiteral("审核记录"));
+    m_unaudit = button(QStringLiteral("反审核记录"));
+    toolbar->addStretch();
+    layout->addLayout(toolbar);
+
+    auto* area = new QGroupBox(QStringLiteral("查询条件区"), this);
+    auto* filters = new QGridLayout(area);
+    const auto label = [area](const QString& text) {
+        auto* l = new QLabel(text, area);
+        l->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
+        return l;
+    };
+    // The expense list keeps the item label of the income list.
+    filters->addWidget(label(QStringLiteral("收款项目")), 0, 0);
+    m_item = new QComboBox(area);
+    m_item->setMinimumWidth(140);
+    m_item->addItems(m_logic.items());
+    m_item->addItem(allItemsText());
+    m_item->setCurrentText(allItemsText());
+    filters->addWidget(m_item, 0, 1);
+    filters->addWidget(label(QStringLiteral("审核标志：")), 0, 2);
+    m_status = new QComboBox(area);
+    m_status->addItems({QStringLiteral("全部"), QStringLiteral("未审核"), QStringLiteral("已审核")});
+    filters->addWidget(m_status, 0, 3);
+    filters->addWidget(label(QStringLiteral("备注")), 0, 4);
+    m_remark = new QLineEdit(area);
+    m_remark->setClearButtonEnabled(true);
+    filters->addWidget(m_remark, 0, 5);
+    filters->setColumnStretch(5, 1);
+
+    const QString dateLabel =
+        c.kind == OtherMoneyKind::Income ? QStringLiteral("收款日期：") : QStringLiteral("付款日期：");
+    filters->addWidget(label(dateLabel), 1, 0);
+    const auto makeDate = [area] {
+        auto* d = new QDateEdit(QDate::currentDate(), area);
+        d->setCalendarPopup(true);
+        d->setDisplayFormat(QStringLiteral("yyyy-MM-dd"));
+        return d;
+    };
+    m_from = makeDate();
+    filters->addWidget(m_from, 1, 1);
+    filters->addWidget(label(QStringLiteral("至")), 1, 2);
+    m_to = makeDate();
+    filters->addWidget(m_to, 1, 3);
+    layout->addWidget(area);
+
+    m_grid = new DataGrid(this);
+    m_grid->setColumns(listColumns(c));
+    m_grid->view()->setItemDelegate(
+        new AuditedRowDelegate([this](int row) { return isAuditedRow(row); }, m_grid->view()));
+    layout->addWidget(m_grid, 1);
+
+    const auto again = [this] {
+        if (m_ready)
+            refresh(currentCode());
+    };
+    connect(m_item, &QComboBox::currentIndexChanged, this, again);
+    connect(m_status, &QComboBox::currentIndexChanged, this, again);
+    connect(m_remark, &QLineEdit::textChanged, this, again);
+    connect(m_from, &QDateEdit::dateChanged, this, again);
+    connect(m_to, &QDateEdit::dateChanged, this, again);
+    connect(m_grid, &DataGrid::currentRowChanged, this, [this] { updateAuditButtons(); });
+    connect(m_grid, &DataGrid::rowActivated, this, [this] { changeRecord(); });
+}
+
+QPushButton* OtherMoneyListWindow::button(const QString& caption) const
+{
+    for (QPushButton* b : m_buttons) {
+        if (b->text() == caption)
+            return b;
+    }
+    return nullptr;
+}
+
+OtherMoneyFilter OtherMoneyListWindow::filter() const
+{
+    OtherMoneyFilter f;
+    f.item = m_item->currentText();
+    f.status = AuditFilter(m_status->currentIndex() < 0 ? 0 : m_status->currentIndex());
+    f.remark = m_remark->text();
+    f.from = m_from->date();
+    f.to = m_to->date();
+    return f;
+}
+
+bool OtherMoneyListWindow::isAuditedRow(int row) const
+{
+    return row >= 0 && row < m_grid->rowCount() &&
+           m_grid->rowValue(row, QStringLiteral("审核状态")).toInt() == 1;
+}
+
+QString OtherMoneyListWindow::currentCode() const
+{
+    return m_grid->currentValue(QStringLiteral("编码")).toString();
+}
+
+void OtherMoneyListWindow::refresh(const QString& keepCode)
+{
+    m_grid->setRows(m_logic.ListRecords(filter()));
+    if (!keepCode.isEmpty()) {
+        for (int r = 0; r < m_grid->rowCount(); ++r) {
+            if (m_grid->rowValue(r, QStringLiteral("编码")).toString() == keepCode) {
+                m_grid->setCurrentRow(r);
+                break;
+            }
+        }
+    }
+    updateAuditButtons();
+}
+
+void OtherMoneyListWindow::updateAuditButtons()
+{
+    const bool audited = isAuditedRow(m_grid->currentRow());
+    m_audit->setVisible(!audited);
+    m_unaudit->setVisible(audited);
+}
+
+OtherMoneyEntryDialog* OtherMoneyListWindow::createEntryDialog(const std::optional<OtherMoneyRecord>& record)
+{
+    return new OtherMoneyEntryDialog(m_s, m_logic.config().kind, record, this);
+}
+
+void OtherMoneyListWindow::runEntry(const std::optional<OtherMoneyRecord>& record)
+{
+    const std::unique_ptr<OtherMoneyEntryDialog> dialog(createEntryDialog(record));
+    dialog->exec();
+    const QString saved = dialog->savedCode();
+    refresh(saved.isEmpty() ? currentCode() : saved);
+}
+
+void OtherMoneyListWindow::addRecord()
+{
+    runEntry(std::nullopt);
+}
+
+void OtherMoneyListWindow::changeRecord()
+{
+    const QString code = currentCode();
+    if (code.isEmpty()) {
+        m_s.prompter.message(QStringLiteral("当前没有记录可修改!"));
+        return;
+    }
+    if (const std::optional<OtherMoneyRecord> rec = m_logic.BeginChange(code))
+        runEntry(rec);
+    else
+        refresh(code);
+}
+
+void OtherMoneyListWindow::deleteRecord()
+{
+    const QString code = currentCode();
+    if (code.isEmpty()) {
+        m_s.prompter.message(QStringLiteral("当前没有记录可删除!"));
+        return;
+    }
+    m_logic.DeleteRecord(code);
+    refresh(code);
+}
+
+void OtherMoneyListWindow::auditRecord()
+{
+    const QString code = currentCode();
+    if (code.isEmpty())
+        return;
+    m_logic.AuditRecord(code);
+    refresh(code);
+}
+
+void OtherMoneyListWindow::unauditRecord()
+{
+    const QString code = currentCode();
+    if (code.isEmpty())
+        return;
+    m_logic.UnauditRecord(code);
+    refresh(code);
+}
+
+void OtherMoneyListWindow::printPreview()
+{
+    const OtherMoneyConfig& c = m_logic.config();
+    const Rows rows = m_logic.ListRecords(filter());
+    m_grid->setRows(rows);
+    updateAuditButtons();
+    if (rows.isEmpty()) {
+        m_s.prompter.message(QStringLiteral("当前没有记录可打印！"));
+        return;
+    }
+    Report report;
+    report.setTitle(c.listReportTitle);
+    report.setDatabase(&m_s.db);
+    report.setCompanyData(ReadCompanyData(m_s.db));
+    report.setDataSet(rows);
+    LoadReportTemplate(this, report, m_s.programFolder, c.listTemplate);
+}
+
+void OtherMoneyListWindow::exportList()
+{
+    if (m_grid->rowCount() == 0) {
+        m_s.prompter.message(QStringLiteral("当前无数据可导出!"));
+        return;
+    }
+    ExportGridToExcel(this, m_s, m_logic.config().listExportName, *m_grid);
+}
+
+} // namespace mzt
