@@ -203,21 +203,30 @@ BillKind makeSalesOutbound()
     // The customer's last price per smallest unit, for each line sold at a price: one row per
     // customer and goods item (a unique key), written by one upsert so that two workstations
     // saving at once leave one row with the later price.
-    k.afterSave = [](Session& s, const HeaderValues& header, BillLineModel& lines) {
+    k.afterSave = [](Session& s, const HeaderValues& header, BillLineModel&) {
         const QString customerCode = text(header, "客户编码");
         // Without a customer name only a price already on file is moved.
         const bool mayAdd = !text(header, "客户名称").isEmpty();
+        // The lines as stored: 数量 in smallest units beside 件数量 in the line's unit give the
+        // unit's factor without reading the goods again.
+        const Rows stored = s.db.query(
+            QStringLiteral("select 编码,件售价,件数量,数量,大单位 from 销售子 where 单号=? order by 序号"),
+            {header.value(QStringLiteral("单号"))});
         std::optional<Statement> write;
-        for (const int row : lines.validRows()) {
-            const QString code = lines.cell(row, LineRole::Code).trimmed();
-            const Decimal price = Decimal::fromText(lines.cell(row, LineRole::Price).trimmed());
-            if (price <= Decimal() || code == QStringLiteral("0"))
+        for (const Row& line : stored) {
+            const QString code = line.value(0).toString().trimmed();
+            const Decimal price = Decimal::fromVariant(line.value(1));
+            if (price <= Decimal() || code.isEmpty() || code == QStringLiteral("0"))
                 continue;
-            const std::optional<GoodsUnits> goods = GoodsUnits::read(s.db, code);
-            if (!goods)
-                continue;
-            const Decimal perUnit =
-                PricePerSmallestUnit(price, goods->factor(lines.cell(row, LineRole::Unit)));
+            const Decimal quantity = Decimal::fromVariant(line.value(2));
+            Decimal factor = quantity.isZero() ? Decimal() : Decimal::fromVariant(line.value(3)) / quantity;
+            if (factor.isZero()) {
+                const std::optional<GoodsUnits> goods = GoodsUnits::read(s.db, code);
+                if (!goods)
+                    continue;
+                factor = goods->factor(line.value(4).toString());
+            }
+            const Decimal perUnit = PricePerSmallestUnit(price, factor);
             if (!write)
                 write.emplace(s.db, mayAdd
                                         ? QStringLiteral("insert into 客户售价(商品编码,客户编码,最近售价) "
