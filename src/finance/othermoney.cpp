@@ -110,32 +110,31 @@ const OtherMoneyConfig& otherMoneyConfig(OtherMoneyKind kind)
 
 OtherMoney::OtherMoney(Session& session, OtherMoneyKind kind) : m_s(session), m_cfg(otherMoneyConfig(kind)) {}
 
-QStringList OtherMoney::items()
+QStringList OtherMoney::financeList(int kind)
 {
     QStringList list;
-    FillFinanceList(m_s.db, m_cfg.itemListKind, list);
+    FillFinanceList(m_s.db, kind, list);
     return list;
+}
+
+QStringList OtherMoney::items()
+{
+    return financeList(m_cfg.itemListKind);
 }
 
 QStringList OtherMoney::accounts()
 {
-    QStringList list;
-    FillFinanceList(m_s.db, 1, list);
-    return list;
+    return financeList(1);
 }
 
 QStringList OtherMoney::subjects()
 {
-    QStringList list;
-    FillFinanceList(m_s.db, 4, list);
-    return list;
+    return financeList(4);
 }
 
 QStringList OtherMoney::handlers()
 {
-    QStringList list;
-    FillFinanceList(m_s.db, 0, list);
-    return list;
+    return financeList(0);
 }
 
 Rows OtherMoney::ListRecords(const OtherMoneyFilter& f)

@@ -157,6 +157,7 @@ public:
     Rows QuerySummary();
 
 private:
+    QStringList financeList(int kind);
     bool setAuditState(const QString& code, bool audit);
     QString amountProblem(const QString& typed, Decimal& amount) const;
     void log(const QString& text, const QString& code);

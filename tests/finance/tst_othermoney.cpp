@@ -1,7 +1,6 @@
 #include "testdb.h"
 
-#include "ledgertestkit.h"
-#include "othermoney.h"
+#include "othermoneytestkit.h"
 #include "prompter.h"
 #include "session.h"
 
@@ -10,29 +9,16 @@
 using namespace mzt;
 using namespace mzt::test;
 
-Q_DECLARE_METATYPE(mzt::OtherMoneyKind)
 Q_DECLARE_METATYPE(mzt::AuditFilter)
 
 namespace {
 
-const QString cash = QStringLiteral("现金");
-const QString bank = QStringLiteral("工商银行");
-
-// The item of each kind, the subject, the handler and two accounts with 1000 in each.
-void fillLists(Database& db)
-{
-    db.exec(QStringLiteral("insert into 其它收入(编号,账户名称) values('01','房租收入'),('02','利息收入')"));
-    db.exec(QStringLiteral("insert into 其它支出(编号,账户名称) values('01','水电费'),('02','工资')"));
-    db.exec(QStringLiteral("insert into 银行账户(科目编码,科目名称,期初额) values('01','现金支付',0)"));
-    db.exec(QStringLiteral("insert into 经手人(编号,经手人) values('01','张三')"));
-    addAccount(db, cash, QStringLiteral("1000"));
-    addAccount(db, bank, QStringLiteral("1000"));
-}
+const QString& cash = otherMoneyCash;
+const QString& bank = otherMoneyBank;
 
 QString itemOf(OtherMoneyKind kind, int n = 0)
 {
-    static const char* const items[2][2] = {{"房租收入", "利息收入"}, {"水电费", "工资"}};
-    return QString::fromUtf8(items[kind == OtherMoneyKind::Income ? 0 : 1][n]);
+    return otherMoneyItem(kind, n);
 }
 
 OtherMoneyRecord entry(OtherMoneyKind kind, const QString& amount, const QString& account = cash)
@@ -71,9 +57,7 @@ void revoke(Database& db, const QString& right)
 
 void addKindRows()
 {
-    QTest::addColumn<OtherMoneyKind>("kind");
-    QTest::newRow("income") << OtherMoneyKind::Income;
-    QTest::newRow("expense") << OtherMoneyKind::Expense;
+    addOtherMoneyKindRows();
 }
 
 // A prompter that runs a step when it is asked, as another workstation acting while the
@@ -108,35 +92,32 @@ private slots:
         QTest::addColumn<QString>("message");
         const QString blank = QStringLiteral("请确保：带红色*号的资料不为空!");
         const QString badAmount = QStringLiteral("请输入金额,且金额不能小于或等于零!");
-        for (OtherMoneyKind k : {OtherMoneyKind::Income, OtherMoneyKind::Expense}) {
-            const QByteArray n = k == OtherMoneyKind::Income ? "income " : "expense ";
+        for (OtherMoneyKind k : otherMoneyKinds()) {
             // The fields are checked before the amount.
-            QTest::newRow(QByteArray(n + "no item, zero amount").constData()) << k << "item"
-                                                                              << "0" << blank;
-            QTest::newRow(QByteArray(n + "blank account").constData()) << k << "account"
-                                                                       << "10" << blank;
-            QTest::newRow(QByteArray(n + "no handler").constData()) << k << "handler"
-                                                                    << "10" << blank;
-            QTest::newRow(QByteArray(n + "no subject").constData()) << k << "method"
-                                                                    << "10" << blank;
-            QTest::newRow(QByteArray(n + "empty amount").constData()) << k << ""
-                                                                      << "  " << badAmount;
-            QTest::newRow(QByteArray(n + "zero").constData()) << k << ""
-                                                              << "0" << badAmount;
-            QTest::newRow(QByteArray(n + "zero with decimals").constData()) << k << ""
-                                                                            << "0.00" << badAmount;
-            QTest::newRow(QByteArray(n + "negative").constData()) << k << ""
-                                                                  << "-5" << badAmount;
-            QTest::newRow(QByteArray(n + "letters").constData()) << k << ""
-                                                                 << "12a" << badAmount;
-            QTest::newRow(QByteArray(n + "lone point").constData()) << k << ""
-                                                                    << "." << badAmount;
-            QTest::newRow(QByteArray(n + "below the column's decimals").constData())
-                << k << ""
-                << "0.00004" << badAmount;
-            QTest::newRow(QByteArray(n + "beyond the range").constData())
-                << k << ""
-                << "99999999999999999999" << badAmount;
+            newKindRow(k, "no item, zero amount") << "item"
+                                                  << "0" << blank;
+            newKindRow(k, "blank account") << "account"
+                                           << "10" << blank;
+            newKindRow(k, "no handler") << "handler"
+                                        << "10" << blank;
+            newKindRow(k, "no subject") << "method"
+                                        << "10" << blank;
+            newKindRow(k, "empty amount") << ""
+                                          << "  " << badAmount;
+            newKindRow(k, "zero") << ""
+                                  << "0" << badAmount;
+            newKindRow(k, "zero with decimals") << ""
+                                                << "0.00" << badAmount;
+            newKindRow(k, "negative") << ""
+                                      << "-5" << badAmount;
+            newKindRow(k, "letters") << ""
+                                     << "12a" << badAmount;
+            newKindRow(k, "lone point") << ""
+                                        << "." << badAmount;
+            newKindRow(k, "below the column's decimals") << ""
+                                                         << "0.00004" << badAmount;
+            newKindRow(k, "beyond the range") << ""
+                                              << "99999999999999999999" << badAmount;
         }
     }
     void saveChecksInOrder()
@@ -146,7 +127,7 @@ private slots:
         QFETCH(QString, amount);
         QFETCH(QString, message);
         TestSession s;
-        fillLists(s.db());
+        fillOtherMoneyLists(s.db());
         OtherMoneyRecord r = entry(kind, amount);
         if (field == QStringLiteral("item"))
             r.item.clear();
@@ -168,7 +149,7 @@ private slots:
     {
         QFETCH(OtherMoneyKind, kind);
         TestSession s;
-        fillLists(s.db());
+        fillOtherMoneyLists(s.db());
         OtherMoney logic(s.session(), kind);
         const OtherMoneyConfig& c = logic.config();
         const std::optional<QString> code = logic.SaveRecord(entry(kind, QStringLiteral(" 200.5 ")));
@@ -210,7 +191,7 @@ private slots:
     {
         QFETCH(OtherMoneyKind, kind);
         TestSession s;
-        fillLists(s.db());
+        fillOtherMoneyLists(s.db());
         OtherMoney logic(s.session(), kind);
         const QString code = logic.SaveRecord(entry(kind, QStringLiteral("200"))).value();
         s.login().OperatorName = QStringLiteral("另一个人");
@@ -240,7 +221,7 @@ private slots:
     {
         QFETCH(OtherMoneyKind, kind);
         TestSession s;
-        fillLists(s.db());
+        fillOtherMoneyLists(s.db());
         InterruptingPrompter prompter;
         Session session{s.db(), prompter, s.login(), s.settings(), s.folder()};
         OtherMoney logic(session, kind);
@@ -282,7 +263,7 @@ private slots:
     {
         QFETCH(OtherMoneyKind, kind);
         TestSession s;
-        fillLists(s.db());
+        fillOtherMoneyLists(s.db());
         OtherMoney logic(s.session(), kind);
         const QString code = logic.SaveRecord(entry(kind, QStringLiteral("200"))).value();
         s.prompter().clear();
@@ -327,7 +308,7 @@ private slots:
         QFETCH(QString, auditRow);
         QFETCH(QString, reversalRow);
         TestSession s;
-        fillLists(s.db());
+        fillOtherMoneyLists(s.db());
         OtherMoney logic(s.session(), kind);
         const OtherMoneyConfig& c = logic.config();
         const QString code = logic.SaveRecord(entry(kind, amount)).value();
@@ -368,15 +349,11 @@ private slots:
         QTest::addColumn<QString>("message");
         const QString audited = QStringLiteral("该记录已经审核或已被删除,请刷新后再试!");
         const QString unaudited = QStringLiteral("该记录没有审核或已被删除,请刷新后再试!");
-        for (OtherMoneyKind k : {OtherMoneyKind::Income, OtherMoneyKind::Expense}) {
-            const QByteArray n = k == OtherMoneyKind::Income ? "income " : "expense ";
-            QTest::newRow(QByteArray(n + "audited twice").constData()) << k << "audit" << true << audited;
-            QTest::newRow(QByteArray(n + "audit of a deleted record").constData())
-                << k << "delete" << true << audited;
-            QTest::newRow(QByteArray(n + "un-audit of an unaudited record").constData())
-                << k << "none" << false << unaudited;
-            QTest::newRow(QByteArray(n + "un-audited twice").constData())
-                << k << "audit,unaudit" << false << unaudited;
+        for (OtherMoneyKind k : otherMoneyKinds()) {
+            newKindRow(k, "audited twice") << "audit" << true << audited;
+            newKindRow(k, "audit of a deleted record") << "delete" << true << audited;
+            newKindRow(k, "un-audit of an unaudited record") << "none" << false << unaudited;
+            newKindRow(k, "un-audited twice") << "audit,unaudit" << false << unaudited;
         }
     }
     void staleStateChangeRefused()
@@ -386,7 +363,7 @@ private slots:
         QFETCH(bool, audit);
         QFETCH(QString, message);
         TestSession s;
-        fillLists(s.db());
+        fillOtherMoneyLists(s.db());
         OtherMoney logic(s.session(), kind);
         const QString code = logic.SaveRecord(entry(kind, QStringLiteral("200"))).value();
         for (const QString& st : step.split(QLatin1Char(','))) {
@@ -415,14 +392,11 @@ private slots:
         QTest::addColumn<OtherMoneyKind>("kind");
         QTest::addColumn<QString>("refusal"); // "right" or "account"
         QTest::addColumn<bool>("audit");
-        for (OtherMoneyKind k : {OtherMoneyKind::Income, OtherMoneyKind::Expense}) {
-            const QByteArray n = k == OtherMoneyKind::Income ? "income " : "expense ";
-            QTest::newRow(QByteArray(n + "no audit right").constData()) << k << "审核单据" << true;
-            QTest::newRow(QByteArray(n + "no un-audit right").constData()) << k << "反审单据" << false;
-            QTest::newRow(QByteArray(n + "account gone before the audit").constData())
-                << k << "account" << true;
-            QTest::newRow(QByteArray(n + "account gone before the un-audit").constData())
-                << k << "account" << false;
+        for (OtherMoneyKind k : otherMoneyKinds()) {
+            newKindRow(k, "no audit right") << "审核单据" << true;
+            newKindRow(k, "no un-audit right") << "反审单据" << false;
+            newKindRow(k, "account gone before the audit") << "account" << true;
+            newKindRow(k, "account gone before the un-audit") << "account" << false;
         }
     }
     void refusedPostingRollsBack()
@@ -431,7 +405,7 @@ private slots:
         QFETCH(QString, refusal);
         QFETCH(bool, audit);
         TestSession s;
-        fillLists(s.db());
+        fillOtherMoneyLists(s.db());
         addAccount(s.db(), QStringLiteral("旧账户"), QStringLiteral("0"));
         OtherMoney logic(s.session(), kind);
         const QString code =
@@ -466,29 +440,26 @@ private slots:
         QTest::addColumn<QStringList>("amounts"); // the rows listed, by amount
         const QDate may1(2024, 5, 1);
         const QDate may31(2024, 5, 31);
-        for (OtherMoneyKind k : {OtherMoneyKind::Income, OtherMoneyKind::Expense}) {
-            const QByteArray n = k == OtherMoneyKind::Income ? "income " : "expense ";
-            QTest::newRow(QByteArray(n + "all of May").constData())
-                << k << "全部" << AuditFilter::All << "" << may1 << may31 << QStringList{"1", "2", "3", "4"};
-            QTest::newRow(QByteArray(n + "one day").constData())
-                << k << "" << AuditFilter::All << "" << QDate(2024, 5, 6) << QDate(2024, 5, 6)
-                << QStringList{"2", "3"};
-            QTest::newRow(QByteArray(n + "second item").constData())
-                << k << itemOf(k, 1) << AuditFilter::All << "" << may1 << may31 << QStringList{"4"};
-            QTest::newRow(QByteArray(n + "audited").constData())
-                << k << "全部" << AuditFilter::Audited << "" << may1 << may31 << QStringList{"2", "4"};
-            QTest::newRow(QByteArray(n + "unaudited").constData())
-                << k << "全部" << AuditFilter::Unaudited << "" << may1 << may31 << QStringList{"1", "3"};
-            QTest::newRow(QByteArray(n + "remark part").constData())
-                << k << "全部" << AuditFilter::All << "租" << may1 << may31 << QStringList{"1", "3"};
+        for (OtherMoneyKind k : otherMoneyKinds()) {
+            newKindRow(k, "all of May")
+                << "全部" << AuditFilter::All << "" << may1 << may31 << QStringList{"1", "2", "3", "4"};
+            newKindRow(k, "one day") << "" << AuditFilter::All << "" << QDate(2024, 5, 6) << QDate(2024, 5, 6)
+                                     << QStringList{"2", "3"};
+            newKindRow(k, "second item")
+                << itemOf(k, 1) << AuditFilter::All << "" << may1 << may31 << QStringList{"4"};
+            newKindRow(k, "audited") << "全部" << AuditFilter::Audited << "" << may1 << may31
+                                     << QStringList{"2", "4"};
+            newKindRow(k, "unaudited")
+                << "全部" << AuditFilter::Unaudited << "" << may1 << may31 << QStringList{"1", "3"};
+            newKindRow(k, "remark part")
+                << "全部" << AuditFilter::All << "租" << may1 << may31 << QStringList{"1", "3"};
             // A wildcard typed in the remark box is matched as itself.
-            QTest::newRow(QByteArray(n + "percent sign literal").constData())
-                << k << "全部" << AuditFilter::All << "50%" << may1 << may31 << QStringList{"3"};
-            QTest::newRow(QByteArray(n + "underscore literal").constData())
-                << k << "全部" << AuditFilter::All << "_" << may1 << may31 << QStringList{};
-            QTest::newRow(QByteArray(n + "June").constData())
-                << k << "全部" << AuditFilter::All << "" << QDate(2024, 6, 1) << QDate(2024, 6, 30)
-                << QStringList{"5"};
+            newKindRow(k, "percent sign literal")
+                << "全部" << AuditFilter::All << "50%" << may1 << may31 << QStringList{"3"};
+            newKindRow(k, "underscore literal")
+                << "全部" << AuditFilter::All << "_" << may1 << may31 << QStringList{};
+            newKindRow(k, "June") << "全部" << AuditFilter::All << "" << QDate(2024, 6, 1)
+                                  << QDate(2024, 6, 30) << QStringList{"5"};
         }
     }
     void listFilters()
@@ -501,7 +472,7 @@ private slots:
         QFETCH(QDate, to);
         QFETCH(QStringList, amounts);
         TestSession s;
-        fillLists(s.db());
+        fillOtherMoneyLists(s.db());
         OtherMoney logic(s.session(), kind);
         struct Rec
         {
@@ -547,7 +518,7 @@ private slots:
     {
         QFETCH(OtherMoneyKind, kind);
         TestSession s;
-        fillLists(s.db());
+        fillOtherMoneyLists(s.db());
         OtherMoney logic(s.session(), kind);
         const struct
         {

@@ -1,13 +1,13 @@
 #include "testdb.h"
 
 #include "datagrid.h"
-#include "ledgertestkit.h"
 #include "other_input_loc_frm.h"
 #include "other_money_inadd_frm.h"
 #include "other_money_input_frm.h"
 #include "other_money_out_frm.h"
 #include "other_money_outadd_frm.h"
 #include "other_out_loc_frm.h"
+#include "othermoneytestkit.h"
 #include "prompter.h"
 #include "reportpreview.h"
 
@@ -27,29 +27,9 @@
 using namespace mzt;
 using namespace mzt::test;
 
-Q_DECLARE_METATYPE(mzt::OtherMoneyKind)
-
 namespace {
 
-const QString cash = QStringLiteral("现金");
-
-void fillLists(Database& db)
-{
-    db.exec(QStringLiteral("insert into 其它收入(编号,账户名称) values('01','房租收入'),('02','利息收入')"));
-    db.exec(QStringLiteral("insert into 其它支出(编号,账户名称) values('01','水电费'),('02','工资')"));
-    db.exec(QStringLiteral(
-        "insert into 银行账户(科目编码,科目名称,期初额) values('01','现金支付',0),('02','转账',0)"));
-    db.exec(QStringLiteral("insert into 经手人(编号,经手人) values('01','张三'),('02','李四')"));
-    addAccount(db, cash, QStringLiteral("1000"));
-    addAccount(db, QStringLiteral("工商银行"), QStringLiteral("5000"));
-}
-
-void addKindRows()
-{
-    QTest::addColumn<OtherMoneyKind>("kind");
-    QTest::newRow("income") << OtherMoneyKind::Income;
-    QTest::newRow("expense") << OtherMoneyKind::Expense;
-}
+const QString& cash = otherMoneyCash;
 
 std::unique_ptr<OtherMoneyEntryDialog>
 entryDialog(Session& s, OtherMoneyKind kind, const std::optional<OtherMoneyRecord>& record = std::nullopt)
@@ -122,12 +102,12 @@ class TestOtherMoneyWindows final : public QObject
 private slots:
     // A record entered by keyboard alone: the amount refuses letters and a second point, the
     // lists are chosen with the arrow keys and Enter moves on.
-    void entryByKeyboard_data() { addKindRows(); }
+    void entryByKeyboard_data() { addOtherMoneyKindRows(); }
     void entryByKeyboard()
     {
         QFETCH(OtherMoneyKind, kind);
         TestSession s;
-        fillLists(s.db());
+        fillOtherMoneyLists(s.db());
         const auto d = entryDialog(s.session(), kind);
         d->show();
         QVERIFY(QTest::qWaitForWindowExposed(d.get()));
@@ -172,12 +152,12 @@ private slots:
 
     // A changed record shows its stored texts though a list no longer has them; a change of
     // any list leaves listed entries only.
-    void storedTextsUntilAListChanges_data() { addKindRows(); }
+    void storedTextsUntilAListChanges_data() { addOtherMoneyKindRows(); }
     void storedTextsUntilAListChanges()
     {
         QFETCH(OtherMoneyKind, kind);
         TestSession s;
-        fillLists(s.db());
+        fillOtherMoneyLists(s.db());
         const QString code = addRecord(s.session(), kind, QStringLiteral("80"), false);
         const OtherMoneyConfig& c = otherMoneyConfig(kind);
         s.db().exec(QStringLiteral("update ") + c.table + QStringLiteral(" set ") + c.itemColumn +
@@ -209,7 +189,7 @@ private slots:
     void listButtonsNeedTheRight()
     {
         TestSession s;
-        fillLists(s.db());
+        fillOtherMoneyLists(s.db());
         s.db().exec(QStringLiteral("update 权限密码 set 银行账户信息增加='0' where 工号='888'"));
         const auto d = entryDialog(s.session(), OtherMoneyKind::Income);
         for (const char* caption : {"增加项目>>", "增加方式>>", "增加账户>>", "增加经手人>"}) {
@@ -220,12 +200,12 @@ private slots:
     }
 
     // "审核记录" shows for an unaudited row, "反审核记录" for an audited one, as the selection moves.
-    void toolbarFollowsTheRow_data() { addKindRows(); }
+    void toolbarFollowsTheRow_data() { addOtherMoneyKindRows(); }
     void toolbarFollowsTheRow()
     {
         QFETCH(OtherMoneyKind, kind);
         TestSession s;
-        fillLists(s.db());
+        fillOtherMoneyLists(s.db());
         const QString open = addRecord(s.session(), kind, QStringLiteral("200"), false);
         const QString done = addRecord(s.session(), kind, QStringLiteral("30"), true, 1);
         const auto w = listWindow(s.session(), kind);
@@ -273,7 +253,7 @@ private slots:
     void newRecordFromTheList()
     {
         TestSession s;
-        fillLists(s.db());
+        fillOtherMoneyLists(s.db());
         const auto w = listWindow(s.session(), OtherMoneyKind::Income);
         w->show();
         QTimer::singleShot(0, [] {
@@ -311,12 +291,12 @@ private slots:
     }
 
     // Both query windows list the chosen view at once; print and export belong to the detail.
-    void queryViews_data() { addKindRows(); }
+    void queryViews_data() { addOtherMoneyKindRows(); }
     void queryViews()
     {
         QFETCH(OtherMoneyKind, kind);
         TestSession s;
-        fillLists(s.db());
+        fillOtherMoneyLists(s.db());
         addRecord(s.session(), kind, QStringLiteral("10"), true);
         addRecord(s.session(), kind, QStringLiteral("5.5"), true);
         addRecord(s.session(), kind, QStringLiteral("99"), false);
@@ -351,7 +331,7 @@ private slots:
     void screenshots()
     {
         TestSession s;
-        fillLists(s.db());
+        fillOtherMoneyLists(s.db());
         addRecord(s.session(), OtherMoneyKind::Income, QStringLiteral("3500"), true);
         addRecord(s.session(), OtherMoneyKind::Income, QStringLiteral("120.5"), false, 1);
         addRecord(s.session(), OtherMoneyKind::Income, QStringLiteral("800"), false);

@@ -3,6 +3,7 @@
 #include "check_khzl_frm.h"
 #include "gyshz_check_frm.h"
 #include "jczlsz_frm.h"
+#include "other_money_widgets.h"
 #include "session.h"
 
 #include <QComboBox>
@@ -57,8 +58,9 @@ void OtherMoneyEntryDialog::buildUi()
         m_buttons << b;
         return b;
     };
-    toolbar->addWidget(addButton(QStringLiteral("保存单据"), this, [this] { save(); }));
-    toolbar->addWidget(addButton(QStringLiteral("退出管理"), this, [this] { reject(); }));
+    addOtherMoneyButtons(this, toolbar, m_buttons,
+                         {{QStringLiteral("保存单据"), [this] { save(); }},
+                          {QStringLiteral("退出管理"), [this] { reject(); }}});
     toolbar->addStretch();
     layout->addLayout(toolbar);
 
@@ -99,9 +101,7 @@ void OtherMoneyEntryDialog::buildUi()
         return edit;
     };
 
-    m_date = new QDateEdit(QDate::currentDate(), this);
-    m_date->setCalendarPopup(true);
-    m_date->setDisplayFormat(QStringLiteral("yyyy-MM-dd"));
+    m_date = makeOtherMoneyDateBox(this);
     m_date->installEventFilter(this);
     addRow(c.dateLabel, m_date, false);
 
@@ -151,11 +151,7 @@ void OtherMoneyEntryDialog::buildUi()
 
 QPushButton* OtherMoneyEntryDialog::button(const QString& caption) const
 {
-    for (QPushButton* b : m_buttons) {
-        if (b->text() == caption)
-            return b;
-    }
-    return nullptr;
+    return otherMoneyButton(m_buttons, caption);
 }
 
 // Enter walks the fields in their order, past the buttons beside them.

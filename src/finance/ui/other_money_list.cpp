@@ -3,6 +3,7 @@
 #include "datagrid.h"
 #include "gridexport.h"
 #include "other_money_entry.h"
+#include "other_money_widgets.h"
 #include "prompter.h"
 #include "report.h"
 #include "reportpreview.h"
@@ -29,28 +30,18 @@ namespace {
 
 QList<GridColumn> listColumns(const OtherMoneyConfig& c)
 {
-    const auto text = [](const QString& field, int width) {
-        return GridColumn{.field = field, .title = field, .width = width, .kind = ColumnKind::Text};
-    };
-    QList<GridColumn> columns{
-        {.field = QStringLiteral("编码"),
-         .title = QStringLiteral("编码"),
-         .width = 150,
-         .footer = FooterKind::Label,
-         .footerText = QStringLiteral("合计："),
-         .kind = ColumnKind::Text},
-        {.field = QStringLiteral("金额"),
-         .title = QStringLiteral("金额"),
-         .width = 80,
-         .picture = QStringLiteral("0.00"),
-         .footer = FooterKind::Sum,
-         .kind = ColumnKind::Number},
-    };
-    columns << text(c.dateColumn, 80) << text(QStringLiteral("相关单据"), 75) << text(c.itemColumn, 80)
-            << text(c.accountColumn, 80) << text(c.methodColumn, 70) << text(QStringLiteral("审核状态"), 60)
-            << text(QStringLiteral("经手人"), 55) << text(QStringLiteral("付款客户"), 90)
-            << text(QStringLiteral("操作员"), 60) << text(QStringLiteral("备注"), 80);
-    return columns;
+    return {otherMoneyCodeColumn(),
+            otherMoneyAmountColumn(QStringLiteral("金额"), true),
+            otherMoneyTextColumn(c.dateColumn, 80),
+            otherMoneyTextColumn(QStringLiteral("相关单据"), 75),
+            otherMoneyTextColumn(c.itemColumn, 80),
+            otherMoneyTextColumn(c.accountColumn, 80),
+            otherMoneyTextColumn(c.methodColumn, 70),
+            otherMoneyTextColumn(QStringLiteral("审核状态"), 60),
+            otherMoneyTextColumn(QStringLiteral("经手人"), 55),
+            otherMoneyTextColumn(QStringLiteral("付款客户"), 90),
+            otherMoneyTextColumn(QStringLiteral("操作员"), 60),
+            otherMoneyTextColumn(QStringLiteral("备注"), 80)};
 }
 
 // Audited records stand out: yellow ground, purple text.
@@ -98,24 +89,16 @@ void OtherMoneyListWindow::buildUi()
     auto* layout = new QVBoxLayout(this);
 
     auto* toolbar = new QHBoxLayout;
-    const std::pair<const char*, std::function<void()>> actions[] = {
-        {"退出管理", [this] { close(); }},
-        {"刷新下面条件记录", [this] { refresh(currentCode()); }},
-        {"新增单据", [this] { addRecord(); }},
-        {"修改单据", [this] { changeRecord(); }},
-        {"删除当前记录", [this] { deleteRecord(); }},
-        {"打印预览", [this] { printPreview(); }},
-        {"导出EXCEL", [this] { exportList(); }},
-        {"审核记录", [this] { auditRecord(); }},
-        {"反审核记录", [this] { unauditRecord(); }},
-    };
-    for (const auto& [caption, action] : actions) {
-        auto* b = new QPushButton(QString::fromUtf8(caption), this);
-        b->setAutoDefault(false);
-        connect(b, &QPushButton::clicked, this, action);
-        toolbar->addWidget(b);
-        m_buttons << b;
-    }
+    addOtherMoneyButtons(this, toolbar, m_buttons,
+                         {{QStringLiteral("退出管理"), [this] { close(); }},
+                          {QStringLiteral("刷新下面条件记录"), [this] { refresh(currentCode()); }},
+                          {QStringLiteral("新增单据"), [this] { addRecord(); }},
+                          {QStringLiteral("修改单据"), [this] { changeRecord(); }},
+                          {QStringLiteral("删除当前记录"), [this] { deleteRecord(); }},
+                          {QStringLiteral("打印预览"), [this] { printPreview(); }},
+                          {QStringLiteral("导出EXCEL"), [this] { exportList(); }},
+                          {QStringLiteral("审核记录"), [this] { auditRecord(); }},
+                          {QStringLiteral("反审核记录"), [this] { unauditRecord(); }}});
     m_audit = button(QStringLiteral("审核记录"));
     m_unaudit = button(QStringLiteral("反审核记录"));
     toolbar->addStretch();
@@ -131,10 +114,7 @@ void OtherMoneyListWindow::buildUi()
     // The expense list keeps the item label of the income list.
     filters->addWidget(label(QStringLiteral("收款项目")), 0, 0);
     m_item = new QComboBox(area);
-    m_item->setMinimumWidth(140);
-    m_item->addItems(m_logic.items());
-    m_item->addItem(allItemsText());
-    m_item->setCurrentText(allItemsText());
+    fillOtherMoneyItemFilter(m_item, m_logic.items());
     filters->addWidget(m_item, 0, 1);
     filters->addWidget(label(QStringLiteral("审核标志：")), 0, 2);
     m_status = new QComboBox(area);
@@ -149,16 +129,10 @@ void OtherMoneyListWindow::buildUi()
     const QString dateLabel =
         c.kind == OtherMoneyKind::Income ? QStringLiteral("收款日期：") : QStringLiteral("付款日期：");
     filters->addWidget(label(dateLabel), 1, 0);
-    const auto makeDate = [area] {
-        auto* d = new QDateEdit(QDate::currentDate(), area);
-        d->setCalendarPopup(true);
-        d->setDisplayFormat(QStringLiteral("yyyy-MM-dd"));
-        return d;
-    };
-    m_from = makeDate();
+    m_from = makeOtherMoneyDateBox(area);
     filters->addWidget(m_from, 1, 1);
     filters->addWidget(label(QStringLiteral("至")), 1, 2);
-    m_to = makeDate();
+    m_to = makeOtherMoneyDateBox(area);
     filters->addWidget(m_to, 1, 3);
     layout->addWidget(area);
 
@@ -183,11 +157,7 @@ void OtherMoneyListWindow::buildUi()
 
 QPushButton* OtherMoneyListWindow::button(const QString& caption) const
 {
-    for (QPushButton* b : m_buttons) {
-        if (b->text() == caption)
-            return b;
-    }
-    return nullptr;
+    return otherMoneyButton(m_buttons, caption);
 }
 
 OtherMoneyFilter OtherMoneyListWindow::filter() const
@@ -277,19 +247,24 @@ void OtherMoneyListWindow::deleteRecord()
 
 void OtherMoneyListWindow::auditRecord()
 {
-    const QString code = currentCode();
-    if (code.isEmpty())
-        return;
-    m_logic.AuditRecord(code);
-    refresh(code);
+    setAuditState(true);
 }
 
 void OtherMoneyListWindow::unauditRecord()
 {
+    setAuditState(false);
+}
+
+// The list is read again whatever came of it, as it may have changed meanwhile.
+void OtherMoneyListWindow::setAuditState(bool audit)
+{
     const QString code = currentCode();
     if (code.isEmpty())
         return;
-    m_logic.UnauditRecord(code);
+    if (audit)
+        m_logic.AuditRecord(code);
+    else
+        m_logic.UnauditRecord(code);
     refresh(code);
 }
 

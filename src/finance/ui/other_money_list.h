@@ -61,6 +61,7 @@ protected:
 private:
     void buildUi();
     void updateAuditButtons();
+    void setAuditState(bool audit);
     void runEntry(const std::optional<OtherMoneyRecord>& record);
 
     Session& m_s;

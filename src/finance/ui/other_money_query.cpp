@@ -2,6 +2,7 @@
 
 #include "datagrid.h"
 #include "gridexport.h"
+#include "other_money_widgets.h"
 #include "prompter.h"
 #include "report.h"
 #include "reportpreview.h"
@@ -26,39 +27,23 @@ namespace {
 
 QList<GridColumn> detailColumns(const OtherMoneyConfig& c)
 {
-    const auto text = [](const QString& field, int width) {
-        return GridColumn{.field = field, .title = field, .width = width, .kind = ColumnKind::Text};
-    };
-    QList<GridColumn> columns{
-        {.field = QStringLiteral("编码"),
-         .title = QStringLiteral("编码"),
-         .width = 150,
-         .footer = FooterKind::Label,
-         .footerText = QStringLiteral("合计："),
-         .kind = ColumnKind::Text},
-    };
-    columns << text(QStringLiteral("经手人"), 60) << text(c.dateColumn, 85) << text(c.itemColumn, 90)
-            << GridColumn{.field = QStringLiteral("金额"),
-                          .title = QStringLiteral("金额"),
-                          .width = 90,
-                          .picture = QStringLiteral("0.00"),
-                          .footer = FooterKind::Sum,
-                          .kind = ColumnKind::Number}
-            << text(c.methodColumn, 80) << text(c.accountColumn, 90) << text(QStringLiteral("相关单据"), 90)
-            << text(QStringLiteral("备注"), 140) << text(QStringLiteral("操作员"), 60);
-    return columns;
+    return {otherMoneyCodeColumn(),
+            otherMoneyTextColumn(QStringLiteral("经手人"), 60),
+            otherMoneyTextColumn(c.dateColumn, 85),
+            otherMoneyTextColumn(c.itemColumn, 90),
+            otherMoneyAmountColumn(QStringLiteral("金额"), true),
+            otherMoneyTextColumn(c.methodColumn, 80),
+            otherMoneyTextColumn(c.accountColumn, 90),
+            otherMoneyTextColumn(QStringLiteral("相关单据"), 90),
+            otherMoneyTextColumn(QStringLiteral("备注"), 140),
+            otherMoneyTextColumn(QStringLiteral("操作员"), 60)};
 }
 
 QList<GridColumn> summaryColumns(const OtherMoneyConfig& c)
 {
-    return {
-        {.field = c.itemColumn, .title = QStringLiteral("项目名称"), .width = 200, .kind = ColumnKind::Text},
-        {.field = QStringLiteral("金额"),
-         .title = QStringLiteral("收款金额"),
-         .width = 120,
-         .picture = QStringLiteral("0.00"),
-         .kind = ColumnKind::Number},
-    };
+    GridColumn item = otherMoneyTextColumn(c.itemColumn, 200);
+    item.title = QStringLiteral("项目名称");
+    return {item, otherMoneyAmountColumn(QStringLiteral("收款金额"), false)};
 }
 
 } // namespace
@@ -82,42 +67,25 @@ void OtherMoneyQueryWindow::buildUi()
     auto* layout = new QVBoxLayout(this);
 
     auto* toolbar = new QHBoxLayout;
-    const std::pair<const char*, std::function<void()>> actions[] = {
-        {"退出管理", [this] { close(); }},
-        {"刷新下面条件记录", [this] { refresh(); }},
-        {"打印预览", [this] { printPreview(); }},
-        {"导出EXCEL", [this] { exportList(); }},
-    };
-    for (const auto& [caption, action] : actions) {
-        auto* b = new QPushButton(QString::fromUtf8(caption), this);
-        b->setAutoDefault(false);
-        connect(b, &QPushButton::clicked, this, action);
-        toolbar->addWidget(b);
-        m_buttons << b;
-    }
+    addOtherMoneyButtons(this, toolbar, m_buttons,
+                         {{QStringLiteral("退出管理"), [this] { close(); }},
+                          {QStringLiteral("刷新下面条件记录"), [this] { refresh(); }},
+                          {QStringLiteral("打印预览"), [this] { printPreview(); }},
+                          {QStringLiteral("导出EXCEL"), [this] { exportList(); }}});
     toolbar->addStretch();
     layout->addLayout(toolbar);
 
     auto* filters = new QHBoxLayout;
-    const auto makeDate = [this] {
-        auto* d = new QDateEdit(QDate::currentDate(), this);
-        d->setCalendarPopup(true);
-        d->setDisplayFormat(QStringLiteral("yyyy-MM-dd"));
-        return d;
-    };
     filters->addWidget(new QLabel(income ? QStringLiteral("收款日期") : QStringLiteral("付款日期"), this));
-    m_from = makeDate();
+    m_from = makeOtherMoneyDateBox(this);
     filters->addWidget(m_from);
     filters->addWidget(new QLabel(QStringLiteral("至"), this));
-    m_to = makeDate();
+    m_to = makeOtherMoneyDateBox(this);
     filters->addWidget(m_to);
     filters->addSpacing(12);
     filters->addWidget(new QLabel(income ? QStringLiteral("收款项目") : QStringLiteral("付款项目"), this));
     m_item = new QComboBox(this);
-    m_item->setMinimumWidth(140);
-    m_item->addItems(m_logic.items());
-    m_item->addItem(allItemsText());
-    m_item->setCurrentText(allItemsText());
+    fillOtherMoneyItemFilter(m_item, m_logic.items());
     filters->addWidget(m_item);
     filters->addSpacing(12);
 
@@ -157,11 +125,7 @@ void OtherMoneyQueryWindow::buildUi()
 
 QPushButton* OtherMoneyQueryWindow::button(const QString& caption) const
 {
-    for (QPushButton* b : m_buttons) {
-        if (b->text() == caption)
-            return b;
-    }
-    return nullptr;
+    return otherMoneyButton(m_buttons, caption);
 }
 
 bool OtherMoneyQueryWindow::isSummary() const
