@@ -248,6 +248,19 @@ struct Terms
         sql << dialect.likeInsensitive(quoteIdentifier(column)) + QStringLiteral(" escape '!'");
         values << MasterListLogic::containsPattern(t);
     }
+    // The same test on the distinct names of the column's index (a party's name), then the
+    // rows of the names found through that index: a list of one party among hundreds of
+    // thousands of rows reads its own rows only.
+    void containsName(const QString& table, const QString& column, const QString& text)
+    {
+        const QString t = text.trimmed();
+        if (t.isEmpty())
+            return;
+        const QString c = quoteIdentifier(column);
+        sql << c + QStringLiteral(" in (select ") + c + QStringLiteral(" from ") + quoteIdentifier(table) +
+                   QStringLiteral(" where ") + dialect.likeInsensitive(c) + QStringLiteral(" escape '!')");
+        values << MasterListLogic::containsPattern(t);
+    }
     void compare(const QString& column, const char* op, const QVariant& value)
     {
         sql << quoteIdentifier(column) + QLatin1String(op) + QLatin1Char('?');
@@ -422,7 +435,7 @@ QString Settlement::DebtListSql(const DebtFilter& f, QVariantList& values) const
     t.dateRange(QStringLiteral("发生日期"), f.from, f.to);
     t.contains(QStringLiteral("订单号"), f.order);
     t.contains(documentColumn, f.document);
-    t.contains(m_c.debtParty, f.party);
+    t.containsName(m_c.debtTable, m_c.debtParty, f.party);
     const QString state = f.state.trimmed();
     if (!state.isEmpty() && state != allStates)
         t.compare(QStringLiteral("付清状态"), "=", state);
@@ -800,7 +813,7 @@ QString Settlement::PaymentListSql(const PaymentFilter& f, QVariantList& values)
     values.clear();
     Terms t{m_s.db.dialect(), {}, values};
     t.dateRange(m_c.payDate, f.from, f.to);
-    t.contains(m_c.payParty, f.party);
+    t.containsName(m_c.payTable, m_c.payParty, f.party);
     t.contains(QStringLiteral("经手人"), f.handler);
     t.contains(QStringLiteral("备注"), f.remark);
     t.contains(m_c.payDocument, f.document);
@@ -851,26 +864,27 @@ bool Settlement::AuditPayment(const QString& payCode)
     try {
         TransactionGuard tx(s.db);
         LockMoney(s.db);
-        // A list row read before another workstation audited it posts nothing a second time.
-        const int n = s.db.exec(QStringLiteral("update ") + quoteIdentifier(m_c.payTable) +
-                                    QStringLiteral(" set 审核标志=1 where ") + quoteIdentifier(m_c.payCode) +
-                                    QStringLiteral("=? and 审核标志=0"),
-                                {payCode});
-        if (n != 1) {
+        // A list row read before another workstation audited it posts nothing a second time;
+        // the money posted is the stored row's, as the flag turned.
+        const Rows turned =
+            s.db.query(QStringLiteral("update ") + quoteIdentifier(m_c.payTable) +
+                           QStringLiteral(" set 审核标志=1 where ") + quoteIdentifier(m_c.payCode) +
+                           QStringLiteral("=? and 审核标志=0 returning ") + joinColumns(m_c.payListColumns),
+                       {payCode});
+        if (turned.size() != 1) {
             const bool exists = !readPayment(s.db, m_c, payCode, false).isEmpty();
             throw Refusal(exists ? m_c.auditedAlready : paymentGone, auditTitle);
         }
-        const Row pay = readPayment(s.db, m_c, payCode, false);
+        const Row& pay = turned.first();
         writeLog(s, m_c.logAuditPay + payCode);
+        // The debt is settled with the last audited payment of its document.
         const QString document = pay.value(m_c.payDocument).toString();
-        const bool othersPending = s.db.exists(
-            QStringLiteral("select 1 from ") + quoteIdentifier(m_c.payTable) + QStringLiteral(" where ") +
-                quoteIdentifier(m_c.payDocument) + QStringLiteral("=? and 审核标志=0"),
-            {document});
-        if (!othersPending)
-            s.db.exec(QStringLiteral("update ") + quoteIdentifier(m_c.debtTable) +
-                          QStringLiteral(" set 付清状态=? where 付清状态=? and 处理单据=?"),
-                      {settledState, pendingState, document});
+        s.db.exec(QStringLiteral("update ") + quoteIdentifier(m_c.debtTable) +
+                      QStringLiteral(
+                          " set 付清状态=? where 付清状态=? and 处理单据=? and not exists (select 1 from ") +
+                      quoteIdentifier(m_c.payTable) + QStringLiteral(" where ") +
+                      quoteIdentifier(m_c.payDocument) + QStringLiteral("=? and 审核标志=0)"),
+                  {settledState, pendingState, document, document});
         postPayment(s.db, m_c, pay, false);
         tx.commit();
     } catch (...) {
