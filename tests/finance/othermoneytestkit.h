@@ -33,6 +33,22 @@ inline QString otherMoneyItem(OtherMoneyKind kind, int n = 0)
     return QString::fromUtf8(items[kind == OtherMoneyKind::Income ? 0 : 1][n]);
 }
 
+// A record of the first item into the cash account, its texts with blanks around them.
+inline OtherMoneyRecord otherMoneyEntry(OtherMoneyKind kind, const QString& amount, const QDate& date)
+{
+    OtherMoneyRecord r;
+    r.date = date;
+    r.amount = amount;
+    r.item = otherMoneyItem(kind);
+    r.method = QStringLiteral("现金支付");
+    r.account = otherMoneyCash;
+    r.handler = QStringLiteral("张三");
+    r.related = QStringLiteral(" XS001 ");
+    r.remark = QStringLiteral(" 五月 ");
+    r.party = QStringLiteral(" 李四商店 ");
+    return r;
+}
+
 inline const QList<OtherMoneyKind>& otherMoneyKinds()
 {
     static const QList<OtherMoneyKind> kinds{OtherMoneyKind::Income, OtherMoneyKind::Expense};

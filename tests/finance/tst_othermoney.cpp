@@ -23,17 +23,32 @@ QString itemOf(OtherMoneyKind kind, int n = 0)
 
 OtherMoneyRecord entry(OtherMoneyKind kind, const QString& amount, const QString& account = cash)
 {
-    OtherMoneyRecord r;
-    r.date = QDate(2024, 5, 6);
-    r.amount = amount;
-    r.item = itemOf(kind);
-    r.method = QStringLiteral("现金支付");
+    OtherMoneyRecord r = otherMoneyEntry(kind, amount, QDate(2024, 5, 6));
     r.account = account;
-    r.handler = QStringLiteral("张三");
-    r.related = QStringLiteral(" XS001 ");
-    r.remark = QStringLiteral(" 五月 ");
-    r.party = QStringLiteral(" 李四商店 ");
     return r;
+}
+
+// Records saved, and audited where asked, in their order.
+struct Saved
+{
+    QDate date;
+    int item;
+    const char* amount;
+    const char* remark;
+    bool audited;
+};
+
+void saveAll(OtherMoney& logic, std::initializer_list<Saved> records)
+{
+    for (const Saved& r : records) {
+        OtherMoneyRecord e = entry(logic.config().kind, QString::fromLatin1(r.amount));
+        e.date = r.date;
+        e.item = itemOf(logic.config().kind, r.item);
+        e.remark = QString::fromUtf8(r.remark);
+        const QString code = logic.SaveRecord(e).value();
+        if (r.audited)
+            QVERIFY(logic.AuditRecord(code));
+    }
 }
 
 qint64 countOf(Database& db, const QString& table)
@@ -474,28 +489,11 @@ private slots:
         TestSession s;
         fillOtherMoneyLists(s.db());
         OtherMoney logic(s.session(), kind);
-        struct Rec
-        {
-            QDate date;
-            int item;
-            const char* remark;
-            bool audited;
-        };
-        const Rec recs[] = {{QDate(2024, 5, 1), 0, "房租", false},
-                            {QDate(2024, 5, 6), 0, "", true},
-                            {QDate(2024, 5, 6), 0, "租金50%", false},
-                            {QDate(2024, 5, 31), 1, "5-0", true},
-                            {QDate(2024, 6, 1), 0, "", false}};
-        int n = 0;
-        for (const Rec& r : recs) {
-            OtherMoneyRecord e = entry(kind, QString::number(++n));
-            e.date = r.date;
-            e.item = itemOf(kind, r.item);
-            e.remark = QString::fromUtf8(r.remark);
-            const QString code = logic.SaveRecord(e).value();
-            if (r.audited)
-                QVERIFY(logic.AuditRecord(code));
-        }
+        saveAll(logic, {{QDate(2024, 5, 1), 0, "1", "房租", false},
+                        {QDate(2024, 5, 6), 0, "2", "", true},
+                        {QDate(2024, 5, 6), 0, "3", "租金50%", false},
+                        {QDate(2024, 5, 31), 1, "4", "5-0", true},
+                        {QDate(2024, 6, 1), 0, "5", "", false}});
         s.prompter().clear();
         const Rows rows = logic.ListRecords({item, status, remark, from, to});
         QStringList got;
@@ -520,24 +518,10 @@ private slots:
         TestSession s;
         fillOtherMoneyLists(s.db());
         OtherMoney logic(s.session(), kind);
-        const struct
-        {
-            QDate date;
-            int item;
-            const char* amount;
-            bool audited;
-        } recs[] = {{QDate(2024, 4, 30), 0, "100", true},
-                    {QDate(2024, 5, 6), 0, "20.5", true},
-                    {QDate(2024, 5, 7), 1, "7", true},
-                    {QDate(2024, 5, 8), 0, "1000", false}};
-        for (const auto& r : recs) {
-            OtherMoneyRecord e = entry(kind, QString::fromLatin1(r.amount));
-            e.date = r.date;
-            e.item = itemOf(kind, r.item);
-            const QString code = logic.SaveRecord(e).value();
-            if (r.audited)
-                QVERIFY(logic.AuditRecord(code));
-        }
+        saveAll(logic, {{QDate(2024, 4, 30), 0, "100", "", true},
+                        {QDate(2024, 5, 6), 0, "20.5", "", true},
+                        {QDate(2024, 5, 7), 1, "7", "", true},
+                        {QDate(2024, 5, 8), 0, "1000", "", false}});
         const auto amounts = [](const Rows& rows, int column) {
             QStringList out;
             for (const Row& r : rows)

@@ -57,16 +57,8 @@ std::unique_ptr<OtherMoneyQueryWindow> queryWindow(Session& s, OtherMoneyKind ki
 QString addRecord(Session& s, OtherMoneyKind kind, const QString& amount, bool audited, int item = 0)
 {
     OtherMoney logic(s, kind);
-    OtherMoneyRecord r;
-    r.date = QDate::currentDate();
-    r.amount = amount;
-    r.item = logic.items().at(item);
-    r.method = QStringLiteral("现金支付");
-    r.account = cash;
-    r.handler = QStringLiteral("张三");
-    r.related = QStringLiteral("XS0001");
-    r.remark = QStringLiteral("五月房租");
-    r.party = QStringLiteral("李四商店");
+    OtherMoneyRecord r = otherMoneyEntry(kind, amount, QDate::currentDate());
+    r.item = otherMoneyItem(kind, item);
     const QString code = logic.SaveRecord(r).value();
     if (audited)
         logic.AuditRecord(code);
