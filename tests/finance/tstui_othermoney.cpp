@@ -106,7 +106,9 @@ private slots:
         QCOMPARE(d->windowTitle(), otherMoneyConfig(kind).entryCaption);
         QCOMPARE(d->dateBox()->date(), QDate::currentDate());
 
-        d->amountBox()->setFocus();
+        d->dateBox()->setFocus();
+        QTest::keyClick(d->dateBox(), Qt::Key_Return);
+        QCOMPARE(QApplication::focusWidget(), d->amountBox());
         QTest::keyClicks(d->amountBox(), QStringLiteral("12a.3.45x6"));
         QCOMPARE(d->amountBox()->text(), QStringLiteral("12.3456"));
         QTest::keyClick(d->amountBox(), Qt::Key_Backspace);
