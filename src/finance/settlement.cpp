@@ -27,9 +27,22 @@ QStringList columnList(const char* text)
     return QString::fromUtf8(text).split(QLatin1Char(','));
 }
 
-SettlementConfig makeReceivables()
+// The texts both sides show alike.
+SettlementConfig sharedTexts()
 {
     SettlementConfig c;
+    c.dueBeforeDate = QStringLiteral("发生日期不能大于收款日期!");
+    c.noParty = QStringLiteral("客户不能为空!");
+    c.amountZero = QStringLiteral("应收款不能为零!");
+    c.settledNoChange = QStringLiteral("此单据已经结账,不能再进行修改了!");
+    c.auditedAlready = QStringLiteral("此单据已经审核");
+    c.askAudit = QStringLiteral("单据审核后将不能修改只能删除,你确定审核此单据吗?");
+    return c;
+}
+
+SettlementConfig makeReceivables()
+{
+    SettlementConfig c = sharedTexts();
     c.receivables = true;
     c.debtTable = QStringLiteral("销售应收款表");
     c.payTable = QStringLiteral("销售收款表");
@@ -63,10 +76,6 @@ SettlementConfig makeReceivables()
     c.logAuditPay = QStringLiteral("审核销售收款记录,收款单编码为:");
     c.logDeletePay = QStringLiteral("删除销售收款记录,收款单编码为:");
     c.roundingTooLarge = QStringLiteral("去零头不能大于等于应收款或等于零!如果你要收款请你在收款窗口操作!");
-    c.dueBeforeDate = QStringLiteral("发生日期不能大于收款日期!");
-    c.noParty = QStringLiteral("客户不能为空!");
-    c.amountZero = QStringLiteral("应收款不能为零!");
-    c.settledNoChange = QStringLiteral("此单据已经结账,不能再进行修改了!");
     c.namedByPayment = QStringLiteral("应收款单据: %1 已经发生了收款操作,请你在销售收款窗口中操作!");
     c.cannotDelete = QStringLiteral("此单据已经结账,或已经有收款业务发生了,不能进行删除!"
                                     "如果一定要删除请先将收款业务数据删除");
@@ -77,8 +86,6 @@ SettlementConfig makeReceivables()
     c.badAmount = QStringLiteral("收款金额不能等于0或小于零或大于尚欠款!");
     c.negativeAmount = QStringLiteral("如果本次收款为负数那么金额应为尚欠款");
     c.askDeletePay = QStringLiteral("确实要删除当前选择的收款记录吗");
-    c.auditedAlready = QStringLiteral("此单据已经审核");
-    c.askAudit = QStringLiteral("单据审核后将不能修改只能删除,你确定审核此单据吗?");
     c.changedElsewhere = QStringLiteral("此单据的欠款已在其他地方发生变化,请重新选择后再收款!");
     c.debtListColumns =
         columnList("订单号,处理单据,客户名称,应收款编码,发生日期,收款日期,应收款,去零头,已收款,欠款,录入日期,"
@@ -91,7 +98,7 @@ SettlementConfig makeReceivables()
 
 SettlementConfig makePayables()
 {
-    SettlementConfig c;
+    SettlementConfig c = sharedTexts();
     c.receivables = false;
     c.debtTable = QStringLiteral("采购应付款表");
     c.payTable = QStringLiteral("采购付款表");
@@ -125,10 +132,6 @@ SettlementConfig makePayables()
     c.logAuditPay = QStringLiteral("审核采购付款记录,付款单编码为:");
     c.logDeletePay = QStringLiteral("删除采购付款记录,付款单编码为:");
     c.roundingTooLarge = QStringLiteral("去零头不能大于等于应付款或等于零!如果你要付款请你在付款窗口操作!");
-    c.dueBeforeDate = QStringLiteral("发生日期不能大于收款日期!");
-    c.noParty = QStringLiteral("客户不能为空!");
-    c.amountZero = QStringLiteral("应收款不能为零!");
-    c.settledNoChange = QStringLiteral("此单据已经结账,不能再进行修改了!");
     c.namedByPayment = QStringLiteral("应付款单据: %1 已经发生了付款操作,请你在采购付款窗口中操作!");
     c.cannotDelete = QStringLiteral("此单据已经结账,或已经有付款业务发生了,不能进行删除!"
                                     "如果一定要删除请先将付款业务数据删除");
@@ -139,8 +142,6 @@ SettlementConfig makePayables()
     c.badAmount = QStringLiteral("付款金额不能等于0或小于零或大于尚欠款!");
     c.negativeAmount = QStringLiteral("如果本次付款为负数那么金额应为尚欠款");
     c.askDeletePay = QStringLiteral("确实要删除当前选择的付款记录吗");
-    c.auditedAlready = QStringLiteral("此单据已经审核");
-    c.askAudit = QStringLiteral("单据审核后将不能修改只能删除,你确定审核此单据吗?");
     c.changedElsewhere = QStringLiteral("此单据的欠款已在其他地方发生变化,请重新选择后再付款!");
     c.debtListColumns =
         columnList("订单号,供应商,应付款编码,发生日期,付款日期,应付金额,去零头,已付金额,还欠进货款,处理单据,"
