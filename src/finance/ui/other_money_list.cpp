@@ -126,9 +126,7 @@ void OtherMoneyListWindow::buildUi()
     filters->addWidget(m_remark, 0, 5);
     filters->setColumnStretch(5, 1);
 
-    const QString dateLabel =
-        c.kind == OtherMoneyKind::Income ? QStringLiteral("收款日期：") : QStringLiteral("付款日期：");
-    filters->addWidget(label(dateLabel), 1, 0);
+    filters->addWidget(label(c.dateLabel), 1, 0);
     m_from = makeOtherMoneyDateBox(area);
     filters->addWidget(m_from, 1, 1);
     filters->addWidget(label(QStringLiteral("至")), 1, 2);
