@@ -49,10 +49,22 @@ std::optional<int> auditState(Database& db, const QString& number)
 
 } // namespace
 
-QString transferOutKind() { return QStringLiteral("银行存取款(转出)"); }
-QString transferInKind() { return QStringLiteral("银行存取款(转入)"); }
-QString transferOutReversalKind() { return QStringLiteral("银行存取款(转出)反冲现金流"); }
-QString transferInReversalKind() { return QStringLiteral("银行存取款(转入)反冲现金流"); }
+QString transferOutKind()
+{
+    return QStringLiteral("银行存取款(转出)");
+}
+QString transferInKind()
+{
+    return QStringLiteral("银行存取款(转入)");
+}
+QString transferOutReversalKind()
+{
+    return QStringLiteral("银行存取款(转出)反冲现金流");
+}
+QString transferInReversalKind()
+{
+    return QStringLiteral("银行存取款(转入)反冲现金流");
+}
 
 std::optional<Decimal> TransferAmount(const QString& text)
 {
@@ -69,10 +81,10 @@ BankTransfers::BankTransfers(Session& session) : m_s(session) {}
 
 QString BankTransfers::listSql(const TransferFilter& filter, QVariantList& values)
 {
-    QString sql = QStringLiteral(
-        "select 单据,金额,日期,相关单据,转出帐户,转入帐户,经手人,"
-        "case when 审核状态=1 then '已审核' else '未审核' end as 审核状态,操作员,备注 "
-        "from 存取款表 where 日期>=? and 日期<=?");
+    QString sql =
+        QStringLiteral("select 单据,金额,日期,相关单据,转出帐户,转入帐户,经手人,"
+                       "case when 审核状态=1 then '已审核' else '未审核' end as 审核状态,操作员,备注 "
+                       "from 存取款表 where 日期>=? and 日期<=?");
     values = {filter.from.toString(dateFormat), filter.to.toString(dateFormat)};
     if (!filter.remark.trimmed().isEmpty()) {
         sql += QStringLiteral(" and 备注 like ? escape '!'");
@@ -81,7 +93,7 @@ QString BankTransfers::listSql(const TransferFilter& filter, QVariantList& value
     // One account is that account only: a name never picks up the rows of a longer name.
     if (!filter.account.isEmpty() && filter.account != allAccounts) {
         sql += filter.direction == TransferDirection::Out ? QStringLiteral(" and 转出帐户=?")
-                                                           : QStringLiteral(" and 转入帐户=?");
+                                                          : QStringLiteral(" and 转入帐户=?");
         values << filter.account;
     }
     if (filter.audit != TransferAuditFilter::All) {
@@ -114,9 +126,10 @@ QStringList BankTransfers::HandlerNames()
 
 std::optional<TransferEntry> BankTransfers::LoadTransfer(const QString& number)
 {
-    const Rows rows = m_s.db.query(QStringLiteral("select 单据,日期,金额,转出帐户,转入帐户,经手人,备注,相关单据 "
-                                                  "from 存取款表 where 单据=?"),
-                                   {number});
+    const Rows rows =
+        m_s.db.query(QStringLiteral("select 单据,日期,金额,转出帐户,转入帐户,经手人,备注,相关单据 "
+                                    "from 存取款表 where 单据=?"),
+                     {number});
     if (rows.isEmpty())
         return std::nullopt;
     const Row& r = rows.first();
@@ -207,10 +220,11 @@ QString BankTransfers::SaveTransfer(const TransferEntry& entry)
         if (isNew) {
             number = MakeMoneyCode(m_s.db, QStringLiteral("BK"), {QStringLiteral("存取款表.单据")});
             writeLog(QStringLiteral("新增银行存取款记录,单据号为:") + number);
-            m_s.db.exec(QStringLiteral("insert into 存取款表(单据,日期,金额,转出帐户,转入帐户,经手人,审核状态,"
-                                       "备注,相关单据,操作员) values(?,?,?,?,?,?,0,?,?,?)"),
-                        {number, date, amount->toVariant(), from, to, handler, entry.remark, entry.related,
-                         m_s.login.OperatorName});
+            m_s.db.exec(
+                QStringLiteral("insert into 存取款表(单据,日期,金额,转出帐户,转入帐户,经手人,审核状态,"
+                               "备注,相关单据,操作员) values(?,?,?,?,?,?,0,?,?,?)"),
+                {number, date, amount->toVariant(), from, to, handler, entry.remark, entry.related,
+                 m_s.login.OperatorName});
         } else {
             const std::optional<int> state = auditState(m_s.db, number);
             if (!state)
@@ -218,14 +232,15 @@ QString BankTransfers::SaveTransfer(const TransferEntry& entry)
             if (*state == 1)
                 throw MoneyRefusal(QStringLiteral("审核记录，不能修改!"));
             writeLog(QStringLiteral("修改银行存取款记录,单据号为:") + number);
-            const int changed =
-                m_s.db.exec(QStringLiteral("update 存取款表 set 日期=?,金额=?,转出帐户=?,转入帐户=?,经手人=?,"
-                                           "备注=?,相关单据=? where 单据=? and 审核状态=0"),
-                            {date, amount->toVariant(), from, to, handler, entry.remark, entry.related, number});
+            const int changed = m_s.db.exec(
+                QStringLiteral("update 存取款表 set 日期=?,金额=?,转出帐户=?,转入帐户=?,经手人=?,"
+                               "备注=?,相关单据=? where 单据=? and 审核状态=0"),
+                {date, amount->toVariant(), from, to, handler, entry.remark, entry.related, number});
             if (changed != 1)
                 throw MoneyRefusal(QStringLiteral("审核记录，不能修改!"));
-            m_s.db.exec(QStringLiteral("delete from 现金明细表 where 编码=? and 审核状态=0 and 业务类型 in (?,?)"),
-                        {number, transferOutKind(), transferInKind()});
+            m_s.db.exec(
+                QStringLiteral("delete from 现金明细表 where 编码=? and 审核状态=0 and 业务类型 in (?,?)"),
+                {number, transferOutKind(), transferInKind()});
         }
         writePendingRows(number, date, *amount, from, to, entry.related);
         tx.commit();
@@ -248,17 +263,18 @@ bool BankTransfers::AuditTransfer(const QString& number)
     return runAction(m_s.prompter, [&] {
         TransactionGuard tx(m_s.db);
         LockMoney(m_s.db);
-        const int changed =
-            m_s.db.exec(QStringLiteral("update 存取款表 set 审核状态=1 where 单据=? and 审核状态=0"), {number});
+        const int changed = m_s.db.exec(
+            QStringLiteral("update 存取款表 set 审核状态=1 where 单据=? and 审核状态=0"), {number});
         if (changed != 1)
             throw MoneyRefusal(auditState(m_s.db, number) ? QStringLiteral("此单据已经审核,不能重复审核!")
                                                           : QStringLiteral("此单据已经被删除,不能审核!"));
         writeLog(QStringLiteral("审核银行存取款,单据号为:") + number);
         // Rows of a deleted account are gone with it: such a transfer must be saved again.
         const auto pendingRow = [&](const QString& kind) {
-            const QStringList rows = m_s.db.column(QStringLiteral("select 自动编码 from 现金明细表 "
-                                                                  "where 编码=? and 审核状态=0 and 业务类型=?"),
-                                                   {number, kind});
+            const QStringList rows =
+                m_s.db.column(QStringLiteral("select 自动编码 from 现金明细表 "
+                                             "where 编码=? and 审核状态=0 and 业务类型=?"),
+                              {number, kind});
             if (rows.size() != 1)
                 throw MoneyRefusal(QStringLiteral("此单据的现金明细记录不完整,请重新保存后再审核!"));
             return rows.first();
@@ -285,14 +301,15 @@ bool BankTransfers::UnauditTransfer(const QString& number)
     return runAction(m_s.prompter, [&] {
         TransactionGuard tx(m_s.db);
         LockMoney(m_s.db);
-        const int changed =
-            m_s.db.exec(QStringLiteral("update 存取款表 set 审核状态=0 where 单据=? and 审核状态=1"), {number});
+        const int changed = m_s.db.exec(
+            QStringLiteral("update 存取款表 set 审核状态=0 where 单据=? and 审核状态=1"), {number});
         if (changed != 1)
             throw MoneyRefusal(auditState(m_s.db, number) ? QStringLiteral("此单据已经反审核,不能重复反审核!")
                                                           : QStringLiteral("此单据已经被删除,不能反审核!"));
         writeLog(QStringLiteral("反审核银行存取款,单据号为:") + number);
         const Rows rows = m_s.db.query(
-            QStringLiteral("select 日期,金额,转出帐户,转入帐户,相关单据 from 存取款表 where 单据=?"), {number});
+            QStringLiteral("select 日期,金额,转出帐户,转入帐户,相关单据 from 存取款表 where 单据=?"),
+            {number});
         const Row& t = rows.first();
         const QString date = t.value(0).toString();
         const Decimal amount = Decimal::fromVariant(t.value(1));
@@ -337,8 +354,9 @@ bool BankTransfers::DeleteTransfer(const QString& number)
         if (changed != 1)
             throw MoneyRefusal(auditState(m_s.db, number) ? QStringLiteral("审核单据，不能删除!")
                                                           : QStringLiteral("此单据已经被删除!"));
-        m_s.db.exec(QStringLiteral("delete from 现金明细表 where 编码=? and 审核状态=0 and 业务类型 in (?,?)"),
-                    {number, transferOutKind(), transferInKind()});
+        m_s.db.exec(
+            QStringLiteral("delete from 现金明细表 where 编码=? and 审核状态=0 and 业务类型 in (?,?)"),
+            {number, transferOutKind(), transferInKind()});
         tx.commit();
     });
     if (deleted)

@@ -14,9 +14,18 @@ namespace mzt {
 struct Session;
 
 // The account the list's account filter looks at: "转出" or "转入".
-enum class TransferDirection { Out, In };
+enum class TransferDirection
+{
+    Out,
+    In
+};
 // "审核标志：" of the list.
-enum class TransferAuditFilter { All, Unaudited, Audited };
+enum class TransferAuditFilter
+{
+    All,
+    Unaudited,
+    Audited
+};
 
 // The conditions of the transfer list; an account of "全部" (or empty) takes every account.
 struct TransferFilter
