@@ -37,8 +37,10 @@ QList<GridColumn> debtColumns(const SettlementUi& ui)
             continue;
         }
         int width = 90;
-        if (field == documentColumn || field == c.debtCode)
-            width = 130;
+        if (field == documentColumn)
+            width = 140;
+        else if (field == c.debtCode)
+            width = 150;
         else if (field == c.debtParty)
             width = 160;
         else if (field == QStringLiteral("备注"))

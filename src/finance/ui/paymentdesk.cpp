@@ -37,9 +37,9 @@ QList<GridColumn> openDebtColumns(const SettlementConfig& c)
         moneyColumn(QStringLiteral("去零头"), 70, false),
         moneyColumn(c.paid, 90, false),
         moneyColumn(c.owed, 100, false),
-        textColumn(documentColumn, 130),
+        textColumn(documentColumn, 140),
         textColumn(QStringLiteral("订单号"), 90),
-        textColumn(c.debtCode, 130),
+        textColumn(c.debtCode, 150),
     };
 }
 
@@ -219,7 +219,7 @@ QFrame* PaymentDesk::buildCashier()
     form->addWidget(m_amountBox, row, 1);
     form->setColumnStretch(1, 1);
     layout->addLayout(form);
-    layout->addStretch();
+    layout->addSpacing(6);
     connect(m_amountBox, &QLineEdit::returnPressed, this, [this] { TakePayment(); });
 
     auto* buttons = new QHBoxLayout;
@@ -233,6 +233,11 @@ QFrame* PaymentDesk::buildCashier()
         m_buttons << b;
     }
     layout->addLayout(buttons);
+    auto* keys = new QLabel(QStringLiteral("回车键确认  Esc键退出"), m_cashier);
+    keys->setAlignment(Qt::AlignCenter);
+    keys->setEnabled(false);
+    layout->addWidget(keys);
+    layout->addStretch();
     m_cashier->hide();
     return m_cashier;
 }
@@ -264,8 +269,16 @@ void PaymentDesk::setParty(const QString& name)
     m_partyName = name.trimmed();
     m_party->setText(m_partyName);
     m_party->setCursorPosition(0);
-    leaveCashier();
+    m_figures.reset();
+    m_cashier->hide();
     listOpenDebts(true);
+    // Where the money goes is chosen next, unless it already is.
+    if (m_method->currentIndex() < 0)
+        m_method->setFocus();
+    else if (m_account->currentIndex() < 0)
+        m_account->setFocus();
+    else
+        m_grid->view()->setFocus();
 }
 
 void PaymentDesk::findParty()
@@ -284,7 +297,6 @@ void PaymentDesk::listOpenDebts(bool sayWhenNone)
         m_s.prompter.error(e.message());
     }
     m_grid->setRows(rows);
-    m_grid->view()->setFocus();
 }
 
 void PaymentDesk::OpenCashier()
@@ -338,10 +350,13 @@ void PaymentDesk::TakePayment()
         m_amountBox->selectAll();
         return;
     }
-    leaveCashier();
+    m_figures.reset();
+    m_cashier->hide();
     listOpenDebts(false);
     if (m_grid->rowCount() == 0)
         accept();
+    else
+        m_grid->view()->setFocus();
 }
 
 void PaymentDesk::leaveCashier()

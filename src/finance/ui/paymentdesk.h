@@ -18,10 +18,11 @@ namespace mzt {
 class DataGrid;
 
 // "销售收款操作" / "采购付款操作": the open debts of one party and the cashier panel that settles
-// one of them, netting the party's credits. Usable by keyboard alone: Enter walks the header,
-// Enter (or F3) on the party opens the browser, Enter on a row opens the cashier with the
-// amount proposed and selected, Enter there confirms, Esc leaves the cashier. The desk closes
-// once the party owes nothing more.
+// one of them, netting the party's credits. Usable by keyboard alone: Enter walks the header
+// and ends in the grid, Enter (or F3) on the party opens the browser, a chosen party leads to
+// the payment method while it is still open, Enter on a row (or F2) opens the cashier with
+// the amount proposed and selected, Enter there confirms, Esc leaves the cashier. The desk
+// closes once the party owes nothing more.
 class PaymentDesk : public QDialog
 {
     Q_OBJECT

@@ -21,7 +21,7 @@ QList<GridColumn> paymentColumns(const SettlementConfig& c)
 {
     QList<GridColumn> columns = {
         textColumn(c.payParty, 160),
-        textColumn(c.payCode, 130),
+        textColumn(c.payCode, 150),
         textColumn(c.payDate, 90),
         moneyColumn(c.payAmount, 100, true),
         textColumn(QStringLiteral("发票号"), 80),
@@ -30,7 +30,7 @@ QList<GridColumn> paymentColumns(const SettlementConfig& c)
         textColumn(c.payAccount, 110),
         textColumn(QStringLiteral("审核标志"), 70),
         textColumn(QStringLiteral("备注"), 150),
-        textColumn(c.payDocument, 130),
+        textColumn(c.payDocument, 140),
     };
     columns.first().footer = FooterKind::Label;
     columns.first().footerText = QStringLiteral("合计：");

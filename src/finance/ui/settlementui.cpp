@@ -73,6 +73,9 @@ const SettlementUi& ReceivablesUi()
         .confirmButton = QStringLiteral("确定收银"),
         .leaveCashierButton = QStringLiteral("退出收银"),
         .negateRounding = false,
+        .makeDebtList = [](Session& s, QWidget* parent) -> DebtListWindow* {
+            return new Tfrm_xsyskgl(s, parent);
+        },
         .makeEditor = [](Session& s, const DebtKey& key, QWidget* parent) -> DebtEditor* {
             return new Tfrm_yskgl_add(s, key, parent);
         },
@@ -138,6 +141,9 @@ const SettlementUi& PayablesUi()
         .confirmButton = QStringLiteral("确定付款"),
         .leaveCashierButton = QStringLiteral("退出付款"),
         .negateRounding = true,
+        .makeDebtList = [](Session& s, QWidget* parent) -> DebtListWindow* {
+            return new Tfrm_cgyfk(s, parent);
+        },
         .makeEditor = [](Session& s, const DebtKey& key, QWidget* parent) -> DebtEditor* {
             return new Tfrm_yfkgl_add(s, key, parent);
         },
@@ -185,6 +191,8 @@ void SettleWithParty(Session& session, const SettlementUi& ui, const QString& pa
         return;
     }
     const std::unique_ptr<PaymentListWindow> list(ui.makePaymentList(session, parent));
+    // Modal from the start: the desk opens over it, and it stays modal afterwards.
+    list->setWindowModality(Qt::ApplicationModal);
     list->show();
     {
         const std::unique_ptr<PaymentDesk> desk(ui.makeDesk(session, party, list.get()));

@@ -19,9 +19,10 @@ class QLineEdit;
 namespace mzt {
 
 struct Session;
+class DebtListWindow;
+class DebtEditor;
 class PaymentListWindow;
 class PaymentDesk;
-class DebtEditor;
 
 // How a list draws one row; nothing: the view's own colours.
 struct RowStyle
@@ -97,6 +98,7 @@ struct SettlementUi
     bool negateRounding = false; // the payment desk shows 去零头 with its sign turned
 
     // The named windows of this side.
+    std::function<DebtListWindow*(Session&, QWidget*)> makeDebtList;
     std::function<DebtEditor*(Session&, const DebtKey&, QWidget*)> makeEditor;
     std::function<PaymentListWindow*(Session&, QWidget*)> makePaymentList;
     std::function<PaymentDesk*(Session&, const QString& party, QWidget*)> makeDesk;
