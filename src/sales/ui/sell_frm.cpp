@@ -1,7 +1,15 @@
 #include "sell_frm.h"
 
+#include "decimal.h"
 #include "locate_sell_frm.h"
+#include "prompter.h"
 #include "salesbills.h"
+#include "session.h"
+#include "settlementui.h"
+
+#include <QAction>
+#include <QLineEdit>
+#include <QToolBar>
 
 namespace mzt {
 
@@ -12,6 +20,21 @@ Tfrm_sell::Tfrm_sell(Session& session, QWidget* parent)
                          parent)
 {
     setUpWindow();
+    // "我要收款": the receipt desk for the bill's customer, once there is one.
+    QAction* collect = toolBar()->addAction(QStringLiteral("我要收款"));
+    collect->setObjectName(QStringLiteral("我要收款"));
+    collect->setEnabled(!nameBox()->text().trimmed().isEmpty());
+    connect(nameBox(), &QLineEdit::textChanged, collect,
+            [collect](const QString& name) { collect->setEnabled(!name.trimmed().isEmpty()); });
+    connect(collect, &QAction::triggered, this, [this] {
+        refreshArrears();
+        if (Decimal::fromText(arrearsBox()->text()).isZero()) {
+            this->session().prompter.message(QStringLiteral("此客户没有欠款!"));
+            return;
+        }
+        SettleWithParty(this->session(), ReceivablesUi(), nameBox()->text().trimmed(), this);
+        refreshArrears();
+    });
 }
 
 QDialog* Tfrm_sell::createQueryWindow()
