@@ -19,6 +19,7 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QFrame>
+#include <QHeaderView>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
@@ -220,6 +221,7 @@ private slots:
     void debtListColours_data();
     void debtListColours();
     void paymentListColours();
+    void titleClickListsInThatOrder();
     void collectFromList_data();
     void collectFromList();
     void printLists_data();
@@ -504,6 +506,29 @@ void TestSettlementWindows::paymentListColours()
     QCOMPARE(list->grid()->rowValue(0, f.c.payCode).toString(), QStringLiteral("SK-2"));
 }
 
+// A click on a column title lists again in that column's order, turning it at each click.
+void TestSettlementWindows::titleClickListsInThatOrder()
+{
+    Fixture f(false);
+    f.addDebt(QStringLiteral("B-1"), QStringLiteral("100"));
+    f.addDebt(QStringLiteral("B-2"), QStringLiteral("-72"));
+    f.addDebt(QStringLiteral("B-3"), QStringLiteral("500"));
+    const std::unique_ptr<DebtListWindow> list(f.ui.makeDebtList(f.s.session(), nullptr));
+    showActive(list.get());
+    QCOMPARE(list->sort(), QStringLiteral(" 处理单据 asc"));
+    QHeaderView* header = list->grid()->view()->horizontalHeader();
+    const int column = list->grid()->columnIndex(f.c.owed);
+    const QPoint title(header->sectionViewportPosition(column) + 10, header->height() / 2);
+    const QString expected[][2] = {{f.c.owed + QStringLiteral(" ASC"), QStringLiteral("B-2")},
+                                   {f.c.owed + QStringLiteral(" DESC"), QStringLiteral("B-3")}};
+    for (const auto& [sort, first] : expected) {
+        QTest::mouseClick(header->viewport(), Qt::LeftButton, {}, title);
+        QCOMPARE(list->sort(), sort);
+        QCOMPARE(list->grid()->rowValue(0, QStringLiteral("处理单据")).toString(), first);
+        QCOMPARE(list->grid()->rowCount(), 3);
+    }
+}
+
 namespace {
 
 // Closes every modal window that opens while it lives, noting each as
@@ -645,11 +670,13 @@ void TestSettlementWindows::printLists()
                  qPrintable(all));
     preview->close();
 
-    // Nothing listed, nothing printed.
+    // Nothing listed, nothing printed or exported.
     list->setDates(QDate::currentDate().addDays(1), QDate::currentDate().addDays(1));
     f.s.prompter().clear();
     list->printPreview();
-    QCOMPARE(f.s.prompter().texts(), QStringList{QStringLiteral("当前没有资料可以打印!")});
+    list->exportList();
+    QCOMPARE(f.s.prompter().texts(),
+             (QStringList{QStringLiteral("当前没有资料可以打印!"), QStringLiteral("当前无数据可导出!")}));
 }
 
 // Pictures of the windows for the notes, when MZT_SHOTS_DIR names a folder.
