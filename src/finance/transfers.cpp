@@ -30,14 +30,6 @@ template <typename Action> bool runAction(Prompter& prompter, Action action)
     return false;
 }
 
-bool hasRight(Session& s, const QString& right)
-{
-    if (HasRight(s.db, s.login.JobNo, right))
-        return true;
-    s.prompter.warn(noRightText());
-    return false;
-}
-
 // The audit state of a stored transfer: nullopt when it is gone.
 std::optional<int> auditState(Database& db, const QString& number)
 {
@@ -251,24 +243,39 @@ QString BankTransfers::SaveTransfer(const TransferEntry& entry)
     return number;
 }
 
-bool BankTransfers::AuditTransfer(const QString& number)
+bool BankTransfers::changeAuditState(const QString& number, bool audit, const std::function<void()>& post)
 {
-    bool allowed = false;
-    if (!runAction(m_s.prompter, [&] { allowed = hasRight(m_s, QStringLiteral("审核单据")); }) || !allowed)
+    if (!holds(audit ? QStringLiteral("审核单据") : QStringLiteral("反审单据")))
         return false;
     if (number.isEmpty()) {
-        m_s.prompter.warn(QStringLiteral("当前无记录可审核"));
+        m_s.prompter.warn(audit ? QStringLiteral("当前无记录可审核") : QStringLiteral("当前无记录可反审核"));
         return false;
     }
     return runAction(m_s.prompter, [&] {
         TransactionGuard tx(m_s.db);
         LockMoney(m_s.db);
-        const int changed = m_s.db.exec(
-            QStringLiteral("update 存取款表 set 审核状态=1 where 单据=? and 审核状态=0"), {number});
-        if (changed != 1)
-            throw MoneyRefusal(auditState(m_s.db, number) ? QStringLiteral("此单据已经审核,不能重复审核!")
-                                                          : QStringLiteral("此单据已经被删除,不能审核!"));
-        writeLog(QStringLiteral("审核银行存取款,单据号为:") + number);
+        // Turned at one workstation only: the second one finds the state already changed.
+        const int changed =
+            m_s.db.exec(QStringLiteral("update 存取款表 set 审核状态=? where 单据=? and 审核状态=?"),
+                        {audit ? 1 : 0, number, audit ? 0 : 1});
+        if (changed != 1) {
+            const bool exists = auditState(m_s.db, number).has_value();
+            throw MoneyRefusal(audit ? (exists ? QStringLiteral("此单据已经审核,不能重复审核!")
+                                               : QStringLiteral("此单据已经被删除,不能审核!"))
+                                     : (exists ? QStringLiteral("此单据已经反审核,不能重复反审核!")
+                                               : QStringLiteral("此单据已经被删除,不能反审核!")));
+        }
+        writeLog((audit ? QStringLiteral("审核银行存取款,单据号为:")
+                        : QStringLiteral("反审核银行存取款,单据号为:")) +
+                 number);
+        post();
+        tx.commit();
+    });
+}
+
+bool BankTransfers::AuditTransfer(const QString& number)
+{
+    return changeAuditState(number, true, [&] {
         // Rows of a deleted account are gone with it: such a transfer must be saved again.
         const auto pendingRow = [&](const QString& kind) {
             const QStringList rows =
@@ -285,28 +292,12 @@ bool BankTransfers::AuditTransfer(const QString& number)
         CashLedger ledger(m_s.db);
         ledger.PostPending(outRow);
         ledger.PostPending(inRow);
-        tx.commit();
     });
 }
 
 bool BankTransfers::UnauditTransfer(const QString& number)
 {
-    bool allowed = false;
-    if (!runAction(m_s.prompter, [&] { allowed = hasRight(m_s, QStringLiteral("反审单据")); }) || !allowed)
-        return false;
-    if (number.isEmpty()) {
-        m_s.prompter.warn(QStringLiteral("当前无记录可反审核"));
-        return false;
-    }
-    return runAction(m_s.prompter, [&] {
-        TransactionGuard tx(m_s.db);
-        LockMoney(m_s.db);
-        const int changed = m_s.db.exec(
-            QStringLiteral("update 存取款表 set 审核状态=0 where 单据=? and 审核状态=1"), {number});
-        if (changed != 1)
-            throw MoneyRefusal(auditState(m_s.db, number) ? QStringLiteral("此单据已经反审核,不能重复反审核!")
-                                                          : QStringLiteral("此单据已经被删除,不能反审核!"));
-        writeLog(QStringLiteral("反审核银行存取款,单据号为:") + number);
+    return changeAuditState(number, false, [&] {
         const Rows rows = m_s.db.query(
             QStringLiteral("select 日期,金额,转出帐户,转入帐户,相关单据 from 存取款表 where 单据=?"),
             {number});
@@ -321,7 +312,6 @@ bool BankTransfers::UnauditTransfer(const QString& number)
         ledger.Post({number, date, transferOutReversalKind(), CashSide::Debit, amount, related, from});
         ledger.Post({number, date, transferInReversalKind(), CashSide::Credit, amount, related, to});
         writePendingRows(number, date, amount, from, to, related);
-        tx.commit();
     });
 }
 
@@ -364,11 +354,19 @@ bool BankTransfers::DeleteTransfer(const QString& number)
     return deleted;
 }
 
-bool BankTransfers::MayAddListEntries()
+bool BankTransfers::holds(const QString& right)
 {
     bool allowed = false;
-    return runAction(m_s.prompter, [&] { allowed = hasRight(m_s, QStringLiteral("银行账户信息增加")); }) &&
-           allowed;
+    if (!runAction(m_s.prompter, [&] { allowed = HasRight(m_s.db, m_s.login.JobNo, right); }))
+        return false;
+    if (!allowed)
+        m_s.prompter.warn(noRightText());
+    return allowed;
+}
+
+bool BankTransfers::MayAddListEntries()
+{
+    return holds(QStringLiteral("银行账户信息增加"));
 }
 
 } // namespace mzt

@@ -1,6 +1,7 @@
 #include "bank_access_frm.h"
 
 #include "bank_add_frm.h"
+#include "bankui.h"
 #include "datagrid.h"
 #include "gridexport.h"
 #include "prompter.h"
@@ -59,34 +60,19 @@ Tfrm_bank_access::Tfrm_bank_access(Session& session, QWidget* parent)
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(10, 10, 10, 10);
     layout->setSpacing(8);
-    auto* toolbar = new QHBoxLayout;
-    toolbar->setSpacing(4);
-    const std::pair<const char*, std::function<void()>> actions[] = {
-        {"退出管理", [this] { close(); }},
-        {"刷新下面条件记录", [this] { refresh(); }},
-        {"新增单据", [this] { addTransfer(); }},
-        {"修改单据", [this] { changeTransfer(); }},
-        {"删除当前记录", [this] { deleteTransfer(); }},
-        {"打印预览", [this] { printPreview(); }},
-        {"导出EXCEL", [this] { exportList(); }},
-        {"审核记录", [this] { auditTransfer(); }},
-        {"反审核记录", [this] { unauditTransfer(); }},
-    };
-    for (const auto& [caption, action] : actions) {
-        auto* b = new QPushButton(QString::fromUtf8(caption), this);
-        b->setAutoDefault(false);
-        b->setMinimumHeight(30);
-        connect(b, &QPushButton::clicked, this, action);
-        toolbar->addWidget(b);
-        m_buttons.insert(b->text(), b);
-    }
-    m_buttons.value(QStringLiteral("退出管理"))->setIcon(style()->standardIcon(QStyle::SP_DialogCloseButton));
-    m_buttons.value(QStringLiteral("刷新下面条件记录"))
-        ->setIcon(style()->standardIcon(QStyle::SP_BrowserReload));
+    layout->addLayout(MakeToolbar(this,
+                                  {{QStringLiteral("退出管理"), [this] { close(); }},
+                                   {QStringLiteral("刷新下面条件记录"), [this] { refresh(); }},
+                                   {QStringLiteral("新增单据"), [this] { addTransfer(); }},
+                                   {QStringLiteral("修改单据"), [this] { changeTransfer(); }},
+                                   {QStringLiteral("删除当前记录"), [this] { deleteTransfer(); }},
+                                   {QStringLiteral("打印预览"), [this] { printPreview(); }},
+                                   {QStringLiteral("导出EXCEL"), [this] { exportList(); }},
+                                   {QStringLiteral("审核记录"), [this] { auditTransfer(); }},
+                                   {QStringLiteral("反审核记录"), [this] { unauditTransfer(); }}},
+                                  m_buttons));
     m_buttons.value(QStringLiteral("新增单据"))->setIcon(style()->standardIcon(QStyle::SP_FileIcon));
     m_buttons.value(QStringLiteral("删除当前记录"))->setIcon(style()->standardIcon(QStyle::SP_TrashIcon));
-    toolbar->addStretch();
-    layout->addLayout(toolbar);
 
     auto* area = new QWidget(this);
     buildFilters(area);
@@ -128,16 +114,8 @@ void Tfrm_bank_access::buildFilters(QWidget* area)
         l->setBuddy(buddy);
         return l;
     };
-    const QDate today = QDate::currentDate();
-    const auto dateEdit = [box, today] {
-        auto* d = new QDateEdit(today, box);
-        d->setCalendarPopup(true);
-        d->setDisplayFormat(QStringLiteral("yyyy-MM-dd"));
-        d->setMinimumWidth(120);
-        return d;
-    };
-    m_from = dateEdit();
-    m_to = dateEdit();
+    m_from = MakeDateBox(box);
+    m_to = MakeDateBox(box);
     grid->addWidget(label(QStringLiteral("开始日期"), m_from), 0, 0);
     auto* dates = new QHBoxLayout;
     dates->addWidget(m_from);

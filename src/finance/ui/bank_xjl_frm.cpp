@@ -1,5 +1,6 @@
 #include "bank_xjl_frm.h"
 
+#include "bankui.h"
 #include "datagrid.h"
 #include "decimal.h"
 #include "gridexport.h"
@@ -67,39 +68,18 @@ Tfrm_bank_xjl::Tfrm_bank_xjl(Session& session, QWidget* parent)
     layout->setContentsMargins(10, 10, 10, 10);
     layout->setSpacing(8);
 
-    auto* toolbar = new QHBoxLayout;
-    toolbar->setSpacing(4);
-    const std::pair<const char*, std::function<void()>> actions[] = {
-        {"退出管理", [this] { close(); }},
-        {"刷新查询", [this] { runQuery(); }},
-        {"打印预览", [this] { printPreview(); }},
-        {"导出EXCEL", [this] { exportList(); }},
-    };
-    for (const auto& [caption, action] : actions) {
-        auto* b = new QPushButton(QString::fromUtf8(caption), this);
-        b->setAutoDefault(false);
-        b->setMinimumHeight(30);
-        connect(b, &QPushButton::clicked, this, action);
-        toolbar->addWidget(b);
-        m_buttons.insert(b->text(), b);
-    }
-    m_buttons.value(QStringLiteral("退出管理"))->setIcon(style()->standardIcon(QStyle::SP_DialogCloseButton));
-    m_buttons.value(QStringLiteral("刷新查询"))->setIcon(style()->standardIcon(QStyle::SP_BrowserReload));
-    toolbar->addStretch();
-    layout->addLayout(toolbar);
+    layout->addLayout(MakeToolbar(this,
+                                  {{QStringLiteral("退出管理"), [this] { close(); }},
+                                   {QStringLiteral("刷新查询"), [this] { runQuery(); }},
+                                   {QStringLiteral("打印预览"), [this] { printPreview(); }},
+                                   {QStringLiteral("导出EXCEL"), [this] { exportList(); }}},
+                                  m_buttons));
 
     auto* conditions = new QGroupBox(QStringLiteral("查询条件"), this);
     auto* row = new QHBoxLayout(conditions);
     row->setSpacing(8);
-    const QDate today = QDate::currentDate();
-    const auto dateEdit = [conditions, today] {
-        auto* d = new QDateEdit(today, conditions);
-        d->setCalendarPopup(true);
-        d->setDisplayFormat(QStringLiteral("yyyy-MM-dd"));
-        return d;
-    };
-    m_from = dateEdit();
-    m_to = dateEdit();
+    m_from = MakeDateBox(conditions);
+    m_to = MakeDateBox(conditions);
     row->addWidget(new QLabel(QStringLiteral("开始日期："), conditions));
     row->addWidget(m_from);
     row->addWidget(new QLabel(QStringLiteral("至"), conditions));
