@@ -22,7 +22,6 @@ namespace mzt {
 namespace {
 
 const QString stateColumn = QStringLiteral("付清状态");
-const QString documentColumn = QStringLiteral("处理单据");
 const QString openState = QStringLiteral("未付清");
 const QString awaitingState = QStringLiteral("正待审核");
 
@@ -125,11 +124,7 @@ std::optional<RowStyle> DebtListWindow::rowStyle(int row) const
 
 DebtKey DebtListWindow::currentKey() const
 {
-    const int row = grid()->currentRow();
-    if (row < 0)
-        return {};
-    return {grid()->rowValue(row, documentColumn).toString().trimmed(),
-            grid()->rowValue(row, m_ui.config.debtCode).toString().trimmed()};
+    return DebtKeyOf(*grid(), grid()->currentRow(), m_ui.config);
 }
 
 void DebtListWindow::runEditor(const DebtKey& key)

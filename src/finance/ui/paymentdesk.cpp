@@ -22,7 +22,6 @@ namespace mzt {
 
 namespace {
 
-const QString documentColumn = QStringLiteral("处理单据");
 const QString roundingCaption = QStringLiteral("去零头:");
 const QString dateCaption = QStringLiteral("发生日期:");
 const QString owedCaption = QStringLiteral("尚欠款:");
@@ -304,9 +303,7 @@ void PaymentDesk::OpenCashier()
     const int row = m_grid->currentRow();
     if (!m_partyName.isEmpty() && row < 0)
         return;
-    const DebtKey key = row < 0 ? DebtKey()
-                                : DebtKey{m_grid->rowValue(row, documentColumn).toString().trimmed(),
-                                          m_grid->rowValue(row, m_ui.config.debtCode).toString().trimmed()};
+    const DebtKey key = DebtKeyOf(*m_grid, row, m_ui.config);
     // Without a party this only says so.
     m_figures = m_logic.OpenCashier(m_partyName, key);
     if (!m_figures) {

@@ -202,6 +202,14 @@ void SettleWithParty(Session& session, const SettlementUi& ui, const QString& pa
     list->exec();
 }
 
+DebtKey DebtKeyOf(const DataGrid& grid, int row, const SettlementConfig& config)
+{
+    if (row < 0 || row >= grid.rowCount())
+        return {};
+    return {grid.rowValue(row, documentColumn).toString().trimmed(),
+            grid.rowValue(row, config.debtCode).toString().trimmed()};
+}
+
 GridColumn moneyColumn(const QString& field, int width, bool summed)
 {
     return {.field = field,

@@ -132,6 +132,12 @@ private:
     StyleOf m_styleOf;
 };
 
+// 处理单据: with the code, it names a debt row.
+inline const QString documentColumn = QStringLiteral("处理单据");
+
+// The debt row shown in a grid row; empty for no row.
+DebtKey DebtKeyOf(const DataGrid& grid, int row, const SettlementConfig& config);
+
 // The shape of the money and text columns of these windows' grids.
 GridColumn moneyColumn(const QString& field, int width, bool summed);
 GridColumn textColumn(const QString& field, int width);
