@@ -173,6 +173,8 @@ void TestPurchaseBillWindows::receiptByKeyboard()
     press(Qt::Key_Return);
     QCOMPARE(focused(), w.summaryBox());
     QCOMPARE(w.summaryBox()->count(), 1);
+    // The only summary offered is there from the start.
+    QCOMPARE(w.summaryBox()->currentText(), QStringLiteral("入库单"));
     press(Qt::Key_Down);
     QCOMPARE(w.summaryBox()->currentText(), QStringLiteral("入库单"));
     press(Qt::Key_Return);

@@ -1,14 +1,15 @@
 #include "testdb.h"
 
 #include "billlineeditor.h"
+#include "check_khzl_frm.h"
 #include "datagrid.h"
-#include "locate_sell_frm.h"
-#include "xsthgl_modi_loc_frm.h"
 #include "decimal.h"
+#include "locate_sell_frm.h"
 #include "salesbills.h"
 #include "sell_frm.h"
 #include "stocktables.h"
 #include "xsthgl_modi_frm.h"
+#include "xsthgl_modi_loc_frm.h"
 
 #include <QApplication>
 #include <QCheckBox>
@@ -16,6 +17,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QTimer>
 
 #include <functional>
 #include <memory>
@@ -48,10 +50,12 @@ void fill(TestSession& s)
              QStringLiteral("1.5"), QStringLiteral("2"), QStringLiteral("2.5"));
     addGoods(s.db(), QStringLiteral("A03"), QStringLiteral("农夫山泉550ml[1件*12盒*10个]"),
              QStringLiteral("0.9"), QStringLiteral("1.2"), QStringLiteral("1.5"));
-    s.db().exec(QStringLiteral("update " ) + quoteIdentifier(warehouse) +
+    s.db().exec(QStringLiteral("update ") + quoteIdentifier(warehouse) +
                 QStringLiteral(" set 数量=1000 where 编码 in ('A01','A02','A03')"));
-    s.db().exec(QStringLiteral("insert into 客户(编码,公司名,性质,结账方式) values('K001','甲商店','批价','')"));
-    s.db().exec(QStringLiteral("insert into 客户(编码,公司名,性质,结账方式) values('K002','乙超市','售价','农行')"));
+    s.db().exec(
+        QStringLiteral("insert into 客户(编码,公司名,性质,结账方式) values('K001','甲商店','批价','')"));
+    s.db().exec(
+        QStringLiteral("insert into 客户(编码,公司名,性质,结账方式) values('K002','乙超市','售价','农行')"));
     s.db().exec(QStringLiteral("insert into 业务员(业务员姓名) values('张三')"));
     s.db().exec(QStringLiteral("insert into 银行账户(科目名称) values('现金')"));
     s.db().exec(QStringLiteral("insert into 银行账户(科目名称) values('农行')"));
@@ -132,6 +136,15 @@ QString storeBill(CustomerBillWindow& w, const QString& customer, const QString&
     return w.engine().state() == BillState::Browsing ? w.engine().number() : QString();
 }
 
+// Runs a step once the modal window that opens next is up.
+void onNextModal(std::function<void(QWidget*)> step)
+{
+    QTimer::singleShot(0, [step] {
+        if (QWidget* w = QApplication::activeModalWidget())
+            step(w);
+    });
+}
+
 using WindowMaker = std::function<CustomerBillWindow*(Session&)>;
 using QueryMaker = std::function<BillQueryWindow*(Session&, CustomerBillWindow&)>;
 
@@ -154,6 +167,8 @@ private slots:
     void historyPriceSwitch();
     void queryFindsByCustomerAndOpens_data();
     void queryFindsByCustomerAndOpens();
+    void customerBrowserAndModify_data();
+    void customerBrowserAndModify();
 };
 
 void TestSalesBillWindows::salesBillByKeyboard()
@@ -192,7 +207,8 @@ void TestSalesBillWindows::salesBillByKeyboard()
     QCOMPARE(w.numberField()->text(), number);
 
     const Rows head = s.db().query(
-        QStringLiteral("select 客户编码,客户名称,帐户,金额合计,审核标志,结算标志 from 销售主 where 单号=?"), {number});
+        QStringLiteral("select 客户编码,客户名称,帐户,金额合计,审核标志,结算标志 from 销售主 where 单号=?"),
+        {number});
     QCOMPARE(head.size(), 1);
     QCOMPARE(head.first().value(0).toString().trimmed(), QStringLiteral("K001"));
     QCOMPARE(head.first().value(1).toString().trimmed(), QStringLiteral("甲商店"));
@@ -201,7 +217,8 @@ void TestSalesBillWindows::salesBillByKeyboard()
     QCOMPARE(head.first().value(4).toInt(), 0);
     QCOMPARE(head.first().value(5).toString().trimmed(), QStringLiteral("未付清"));
     const Rows stored = s.db().query(
-        QStringLiteral("select 编码,大单位,数量,金额,客户编码 from 销售子 where 单号=? order by 编码"), {number});
+        QStringLiteral("select 编码,大单位,数量,金额,客户编码 from 销售子 where 单号=? order by 编码"),
+        {number});
     QCOMPARE(stored.size(), 3);
     QCOMPARE(Decimal::fromVariant(stored.at(0).value(2)), Decimal(240));
     QCOMPARE(Decimal::fromVariant(stored.at(0).value(3)), Decimal(192));
@@ -209,11 +226,12 @@ void TestSalesBillWindows::salesBillByKeyboard()
     QCOMPARE(Decimal::fromVariant(stored.at(2).value(3)), Decimal::fromText(u"8.4"));
     QCOMPARE(stored.at(2).value(4).toString().trimmed(), QStringLiteral("K001"));
     // The price history keeps the price per 个.
-    QCOMPARE(Decimal::fromVariant(s.db()
-                                      .scalar(QStringLiteral("select 最近售价 from 客户售价 where 客户编码='K001' "
-                                                             "and 商品编码='A01'"))
-                                      .value_or(QVariant())),
-             Decimal::fromText(u"0.8"));
+    QCOMPARE(
+        Decimal::fromVariant(s.db()
+                                 .scalar(QStringLiteral("select 最近售价 from 客户售价 where 客户编码='K001' "
+                                                        "and 商品编码='A01'"))
+                                 .value_or(QVariant())),
+        Decimal::fromText(u"0.8"));
     QCOMPARE(stockOf(s, QStringLiteral("A01")), Decimal(1000));
 
     // Audit by its key: the stock goes out and the receivable is made.
@@ -331,7 +349,8 @@ void TestSalesBillWindows::returnLowersTheArrears()
     QCOMPARE(w.engine().state(), BillState::Browsing);
     const QString number = w.numberField()->text();
     press(Qt::Key_F9);
-    QCOMPARE(s.db().scalar(QStringLiteral("select 审核标志 from 销售退货主 where 单号=?"), {number})->toInt(), 1);
+    QCOMPARE(s.db().scalar(QStringLiteral("select 审核标志 from 销售退货主 where 单号=?"), {number})->toInt(),
+             1);
     QCOMPARE(stockOf(s, QStringLiteral("A01")), Decimal(1120));
     QCOMPARE(CustomerArrears(s.db(), QStringLiteral("甲商店")), Decimal(404));
 }
@@ -409,6 +428,79 @@ void TestSalesBillWindows::queryFindsByCustomerAndOpens()
     QCOMPARE(w->nameBox()->text(), QStringLiteral("乙超市"));
     QCOMPARE(w->codeBox()->text(), QStringLiteral("K002"));
     QCOMPARE(w->accountBox()->currentText(), QStringLiteral("农行"));
+}
+
+void TestSalesBillWindows::customerBrowserAndModify_data()
+{
+    QTest::addColumn<WindowMaker>("make");
+    QTest::newRow("sale") << WindowMaker([](Session& s) { return new Tfrm_sell(s); });
+    QTest::newRow("return") << WindowMaker([](Session& s) { return new Tfrm_xsthgl_modi(s); });
+}
+
+// "查找客户" fills name and code only: the price class of the customer taken before is
+// dropped, and the settlement account stays until Enter. Modifying the stored bill looks its
+// customer up again, so class and account are the customer's as they are now.
+void TestSalesBillWindows::customerBrowserAndModify()
+{
+    QFETCH(WindowMaker, make);
+    TestSession s;
+    fill(s);
+    std::unique_ptr<CustomerBillWindow> w(make(s.session()));
+    showActive(w.get());
+    QVERIFY(!w->findCustomerButton()->isVisible());
+    w->newBill();
+    QVERIFY(w->findCustomerButton()->isVisible());
+    typeText(QStringLiteral("甲商"));
+    press(Qt::Key_Return);
+    QCOMPARE(w->priceClassBox()->text(), QStringLiteral("批价"));
+    QCOMPARE(w->accountBox()->currentText(), QStringLiteral("现金"));
+
+    bool browsed = false;
+    onNextModal([&browsed](QWidget* modal) {
+        auto* list = qobject_cast<Tfrm_check_khzl*>(modal);
+        if (!list)
+            return;
+        for (int row = 0; row < list->grid()->rowCount(); ++row) {
+            if (list->grid()->rowValue(row, QStringLiteral("编码")).toString() == QStringLiteral("K002")) {
+                browsed = true;
+                list->takeRow(row);
+            }
+        }
+    });
+    QTest::mouseClick(w->findCustomerButton(), Qt::LeftButton);
+    QVERIFY(browsed);
+    QCOMPARE(w->nameBox()->text(), QStringLiteral("乙超市"));
+    QCOMPARE(w->codeBox()->text(), QStringLiteral("K002"));
+    QVERIFY(w->priceClassBox()->text().isEmpty());
+    QCOMPARE(w->accountBox()->currentText(), QStringLiteral("现金"));
+
+    BillLineModel& m = w->engine().lines();
+    m.setCell(0, m.config().layout.columnOf(LineRole::Code), QStringLiteral("A01"));
+    QVERIFY(m.FillLine(0, QStringLiteral("A01")));
+    m.setCell(0, m.config().layout.columnOf(LineRole::Quantity), QStringLiteral("3"));
+    m.fillDefaultWarehouse(0);
+    m.LeaveQuantityCell(0);
+    w->saveBill();
+    QCOMPARE(w->engine().state(), BillState::Browsing);
+    QVERIFY(!w->findCustomerButton()->isVisible());
+    const QString number = w->engine().number();
+    QCOMPARE(s.db()
+                 .scalar(QStringLiteral("select 帐户 from ") + quoteIdentifier(w->kind().headerTable) +
+                             QStringLiteral(" where 单号=?"),
+                         {number})
+                 ->toString(),
+             QStringLiteral("现金"));
+
+    // Meanwhile the customer was renamed and settles through another account.
+    s.db().exec(QStringLiteral("update 客户 set 公司名='乙超市总店', 结账方式='农行' where 编码='K002'"));
+    s.db().exec(QStringLiteral("insert into 客户(编码,公司名,性质) values('K003','乙超市分店','售价')"));
+    w->modifyBill();
+    QCOMPARE(w->engine().state(), BillState::Editing);
+    QCOMPARE(w->codeBox()->text(), QStringLiteral("K002"));
+    QCOMPARE(w->nameBox()->text(), QStringLiteral("乙超市总店"));
+    QCOMPARE(w->priceClassBox()->text(), QStringLiteral("售价"));
+    QCOMPARE(w->accountBox()->currentText(), QStringLiteral("农行"));
+    QCOMPARE(w->engine().number(), number);
 }
 
 MZT_TEST_MAIN(TestSalesBillWindows)

@@ -257,7 +257,12 @@ void PurchaseBillWindow::showHeader(const BillEngine& engine)
     m_supplierName->setText(engine.headerValue(QStringLiteral("公司名")).toString());
     if (m_orderNumber)
         m_orderNumber->setText(engine.headerValue(QStringLiteral("发票号")).toString());
-    showChoice(m_summary, engine.headerValue(QStringLiteral("摘要")).toString());
+    QString summary = engine.headerValue(QStringLiteral("摘要")).toString();
+    // A new bill starts with the summary when the list offers only one ("入库单").
+    if (summary.isEmpty() && engine.state() == BillState::Editing && engine.isNewBill() &&
+        m_summaries.size() == 1)
+        summary = m_summaries.first();
+    showChoice(m_summary, summary);
     m_invoice->setText(engine.headerValue(QStringLiteral("发票号码")).toString());
     m_remark->setText(engine.headerValue(QStringLiteral("附加说明")).toString());
 }

@@ -1,6 +1,7 @@
 #include "customerbillwindow.h"
 
 #include "billlineeditor.h"
+#include "check_khzl_frm.h"
 #include "customerpicklist.h"
 #include "decimal.h"
 #include "prompter.h"
@@ -12,6 +13,7 @@
 #include <QGridLayout>
 #include <QLabel>
 #include <QLineEdit>
+#include <QPushButton>
 
 namespace mzt {
 
@@ -62,6 +64,12 @@ void CustomerBillWindow::buildHeader(QGridLayout* grid)
         m_arrears->setFocusPolicy(Qt::NoFocus);
         m_arrears->setText(QStringLiteral("0.00"));
     }
+    m_findCustomer = new QPushButton(QStringLiteral("查找客户"), area);
+    m_findCustomer->setObjectName(QStringLiteral("查找客户"));
+    m_findCustomer->setToolTip(QStringLiteral("打开客户档案浏览选择客户"));
+    m_findCustomer->setAutoDefault(false);
+    m_findCustomer->setFocusPolicy(Qt::NoFocus);
+    m_findCustomer->setVisible(false);
     m_priceClass = textField(area, QStringLiteral("性质"));
     m_priceClass->setReadOnly(true);
     m_priceClass->setFocusPolicy(Qt::NoFocus);
@@ -87,6 +95,7 @@ void CustomerBillWindow::buildHeader(QGridLayout* grid)
     place(0, 2, QStringLiteral("客户编号"), m_code);
     place(0, 4, QStringLiteral("业务员"), m_salesperson);
     place(0, 6, QStringLiteral("结账方式"), m_account);
+    grid->addWidget(m_findCustomer, 0, 8);
     int column = 0;
     if (m_order) {
         place(1, column, QStringLiteral("订单号"), m_order);
@@ -112,6 +121,7 @@ void CustomerBillWindow::buildHeader(QGridLayout* grid)
     connect(m_historyPrice, &QCheckBox::toggled, this, [this] { applyPricing(); });
     connect(m_name, &QLineEdit::returnPressed, this, [this] { findCustomerByName(); });
     connect(m_code, &QLineEdit::returnPressed, this, [this] { findCustomerByCode(); });
+    connect(m_findCustomer, &QPushButton::clicked, this, [this] { browseCustomers(); });
     connect(m_salesperson->lineEdit(), &QLineEdit::returnPressed, this, [this] { m_account->setFocus(); });
     QWidget* afterAccount = m_order ? static_cast<QWidget*>(m_order) : m_invoice;
     connect(m_account->lineEdit(), &QLineEdit::returnPressed, this,
@@ -125,7 +135,8 @@ void CustomerBillWindow::buildHeader(QGridLayout* grid)
 void CustomerBillWindow::fillChoices()
 {
     try {
-        for (const Row& r : session().db.query(QStringLiteral("select 业务员姓名 from 业务员 order by 业务员姓名")))
+        for (const Row& r :
+             session().db.query(QStringLiteral("select 业务员姓名 from 业务员 order by 业务员姓名")))
             m_salesperson->addItem(r.value(0).toString().trimmed());
         for (const Row& r : session().db.query(QStringLiteral("select 科目名称 from 银行账户")))
             m_account->addItem(r.value(0).toString().trimmed());
@@ -158,7 +169,43 @@ void CustomerBillWindow::findCustomerByCode()
     }
 }
 
-void CustomerBillWindow::takeCustomer(const std::optional<CustomerChoice>& choice)
+void CustomerBillWindow::browseCustomers()
+{
+    if (engine().state() != BillState::Editing)
+        return;
+    const std::optional<CustomerChoice> choice = Tfrm_check_khzl::choose(session(), this);
+    if (choice) {
+        // Another customer's price class no longer applies; Enter fetches the new one.
+        if (choice->code != m_code->text().trimmed())
+            m_priceClass->clear();
+        m_name->setText(choice->name);
+        m_name->setCursorPosition(0);
+        m_code->setText(choice->code);
+        applyPricing();
+    }
+    refreshArrears();
+}
+
+void CustomerBillWindow::lookUpCustomerAgain()
+{
+    const QString code = m_code->text().trimmed();
+    const QString name = m_name->text().trimmed();
+    if (code.isEmpty() && name.isEmpty())
+        return;
+    try {
+        // The stored code names the customer exactly; a bill without one (or whose code is no
+        // longer on file) looks its name up as Enter does.
+        const Rows byCode = code.isEmpty() ? Rows() : CustomerLookup(session().db).FindCustomersByCode(code);
+        if (byCode.size() == 1)
+            takeCustomer(CustomerChoice::fromRow(byCode.first()), false);
+        else
+            takeCustomer(CustomerPickList::findAndPick(session(), name, this), false);
+    } catch (const DbError& e) {
+        session().prompter.error(e.message());
+    }
+}
+
+void CustomerBillWindow::takeCustomer(const std::optional<CustomerChoice>& choice, bool toLines)
 {
     if (!choice) {
         // Nothing taken: the customer fields start again.
@@ -178,7 +225,8 @@ void CustomerBillWindow::takeCustomer(const std::optional<CustomerChoice>& choic
     showChoice(m_account, choice->account.isEmpty() ? QStringLiteral("现金") : choice->account);
     applyPricing();
     refreshArrears();
-    lineEditor()->focusLine(0);
+    if (toLines)
+        lineEditor()->focusLine(0);
 }
 
 void CustomerBillWindow::applyPricing()
@@ -212,7 +260,8 @@ void CustomerBillWindow::readHeader(BillEngine& engine)
     engine.setHeaderValue(QStringLiteral("备注"), m_remark->text().trimmed());
     engine.setHeaderValue(QStringLiteral("货位"), m_place);
     engine.setHeaderValue(QStringLiteral("摘要"), m_summary);
-    engine.setHeaderValue(QStringLiteral("本次收款"), m_rounding.isEmpty() ? QStringLiteral("0") : m_rounding);
+    engine.setHeaderValue(QStringLiteral("本次收款"),
+                          m_rounding.isEmpty() ? QStringLiteral("0") : m_rounding);
 }
 
 void CustomerBillWindow::showHeader(const BillEngine& engine)
@@ -256,6 +305,8 @@ void CustomerBillWindow::showHeader(const BillEngine& engine)
         else
             refreshArrears();
     }
+    if (engine.state() == BillState::Editing && !engine.isNewBill())
+        lookUpCustomerAgain();
 }
 
 void CustomerBillWindow::setHeaderEditable(bool editable)
@@ -266,6 +317,7 @@ void CustomerBillWindow::setHeaderEditable(bool editable)
         setFieldEditable(field, editable);
     if (m_order)
         setFieldEditable(m_order, editable);
+    m_findCustomer->setVisible(editable);
 }
 
 QWidget* CustomerBillWindow::firstHeaderField() const

@@ -6,6 +6,7 @@
 
 class QCheckBox;
 class QComboBox;
+class QPushButton;
 
 namespace mzt {
 
@@ -21,13 +22,14 @@ public:
     QLineEdit* codeBox() const { return m_code; }
     QComboBox* salespersonBox() const { return m_salesperson; }
     QComboBox* accountBox() const { return m_account; }
-    QLineEdit* orderBox() const { return m_order; }       // nullptr on a return
+    QLineEdit* orderBox() const { return m_order; } // nullptr on a return
     QLineEdit* invoiceBox() const { return m_invoice; }
     QLineEdit* remarkBox() const { return m_remark; }
-    QLineEdit* arrearsBox() const { return m_arrears; }   // nullptr on a return
+    QLineEdit* arrearsBox() const { return m_arrears; } // nullptr on a return
     QLineEdit* priceClassBox() const { return m_priceClass; }
     QCheckBox* historyPriceBox() const { return m_historyPrice; }
     QCheckBox* zeroStockBox() const { return m_zeroStock; } // nullptr on a return
+    QPushButton* findCustomerButton() const { return m_findCustomer; }
 
     // Enter in "客户名称": the customers whose code or name holds the text.
     void findCustomerByName();
@@ -35,6 +37,9 @@ public:
     void findCustomerByCode();
     // "合计欠款金额" of the customer named in the header.
     void refreshArrears();
+    // "查找客户": the customer list fills name and code; the price class and the settlement
+    // account follow only after Enter in one of the two fields.
+    void browseCustomers();
 
 protected:
     struct Extras
@@ -53,7 +58,9 @@ protected:
     QWidget* firstHeaderField() const override;
 
 private:
-    void takeCustomer(const std::optional<CustomerChoice>& choice);
+    void takeCustomer(const std::optional<CustomerChoice>& choice, bool toLines = true);
+    // A bill being modified takes its customer's price class and account as they are now.
+    void lookUpCustomerAgain();
     void applyPricing();
     void fillChoices();
 
@@ -69,6 +76,7 @@ private:
     QLineEdit* m_priceClass = nullptr;
     QCheckBox* m_historyPrice = nullptr;
     QCheckBox* m_zeroStock = nullptr;
+    QPushButton* m_findCustomer = nullptr;
     // The fields the window does not show but a bill keeps: 货位, 摘要 and the forgiven
     // amount in 本次收款.
     QString m_place;
