@@ -83,22 +83,32 @@ struct FloorLine
     Decimal amount;
 };
 
-// The statements of the posting rule for an audit (sign +1) or un-audit (-1) as plain
-// prepared SQL: the header's flag, then per line the goods with the warehouse row, the
-// warehouse row's update, the goods with the 库存 row, the updates of 库存 and 库存2. With
-// bare set, only the three updates per line (no reads): a floor below any real posting.
-void floorPost(Database& db, const QString& number, const std::vector<FloorLine>& lines, int sign,
-               bool bare = false)
+// Statements prepared once per key within one posting.
+class StatementCache
 {
-    db.exec(QStringLiteral("update 其它入库主 set 审核标志=? where 单号=? and 审核标志=?"),
-            {sign > 0 ? 1 : 0, number, sign > 0 ? 0 : 1});
-    QHash<QString, std::shared_ptr<Statement>> statements;
-    auto statement = [&](const QString& key, const QString& sql) {
-        auto it = statements.find(key);
-        if (it == statements.end())
-            it = statements.insert(key, std::make_shared<Statement>(db, sql));
+public:
+    explicit StatementCache(Database& db) : m_db(db) {}
+    std::shared_ptr<Statement> operator()(const QString& key, const QString& sql)
+    {
+        auto it = m_statements.find(key);
+        if (it == m_statements.end())
+            it = m_statements.insert(key, std::make_shared<Statement>(m_db, sql));
         return *it;
-    };
+    }
+
+private:
+    Database& m_db;
+    QHash<QString, std::shared_ptr<Statement>> m_statements;
+};
+
+// The statements of the posting rule for an audit (sign +1) or un-audit (-1) as plain
+// prepared SQL: per line the goods with the warehouse row, the warehouse row's update, the
+// goods with the 库存 row, the updates of 库存 and 库存2. With bare set, only the three
+// updates per line (no reads): a floor below any real posting. floorPost turns the other
+// receipt's flag first.
+void floorPostLines(Database& db, const std::vector<FloorLine>& lines, int sign, bool bare = false)
+{
+    StatementCache statement(db);
     auto update = [&](const QString& table) {
         return statement(QStringLiteral("u:") + table,
                          QStringLiteral("update ") + quoteIdentifier(table) +
@@ -126,6 +136,14 @@ void floorPost(Database& db, const QString& number, const std::vector<FloorLine>
         update(QStringLiteral("库存"))->exec(values);
         update(QStringLiteral("库存2"))->exec(values);
     }
+}
+
+void floorPost(Database& db, const QString& number, const std::vector<FloorLine>& lines, int sign,
+               bool bare = false)
+{
+    db.exec(QStringLiteral("update 其它入库主 set 审核标志=? where 单号=? and 审核标志=?"),
+            {sign > 0 ? 1 : 0, number, sign > 0 ? 0 : 1});
+    floorPostLines(db, lines, sign, bare);
 }
 
 qint64 median(std::vector<qint64> v)
@@ -194,14 +212,11 @@ void buildSales(Database& db, int goods, int bills, int perDay, int unaudited)
            t.nsecsElapsed());
 }
 
-// A sales bill on the engine's lines: goods spread over the list, units 包 and 件, prices
-// that make a price history.
-void fillSalesLines(BillEngine& engine, int lines, int goods, int warehouses, const QString& customer,
-                    const QString& name)
+// Lines on the engine: goods spread over the list, units 包 and 件 in turn, warehouses in
+// turn, the price of a 件 and of a 包.
+void fillLines(BillEngine& engine, int lines, int goods, int warehouses, const QString& casePrice,
+               const QString& packPrice)
 {
-    engine.setHeaderValue(QStringLiteral("客户编码"), customer);
-    engine.setHeaderValue(QStringLiteral("客户名称"), name);
-    engine.setHeaderValue(QStringLiteral("帐户"), QStringLiteral("现金"));
     BillLineModel& m = engine.lines();
     const LineLayout& layout = engine.kind().layout;
     for (int row = 0; row < lines; ++row) {
@@ -213,8 +228,7 @@ void fillSalesLines(BillEngine& engine, int lines, int goods, int warehouses, co
         m.setCell(row, layout.columnOf(LineRole::Quantity), QString::number(row % 7 + 1));
         m.setCell(row, layout.columnOf(LineRole::Warehouse), warehouseName(row % warehouses + 1));
         m.setCell(row, layout.columnOf(LineRole::Discount), QStringLiteral("1"));
-        m.setCell(row, layout.columnOf(LineRole::Price),
-                  row % 2 ? QStringLiteral("720") : QStringLiteral("2.5"));
+        m.setCell(row, layout.columnOf(LineRole::Price), row % 2 ? casePrice : packPrice);
     }
 }
 
@@ -266,37 +280,7 @@ void floorAuditSale(Database& db, const QString& number, const QString& name,
 {
     db.exec(QStringLiteral("update 销售主 set 审核标志=1,日期=? where 单号=? and 审核标志=0"),
             {QStringLiteral("2026-03-05"), number});
-    QHash<QString, std::shared_ptr<Statement>> statements;
-    auto statement = [&](const QString& key, const QString& sql) {
-        auto it = statements.find(key);
-        if (it == statements.end())
-            it = statements.insert(key, std::make_shared<Statement>(db, sql));
-        return *it;
-    };
-    for (const FloorLine& l : lines) {
-        const QString w = quoteIdentifier(l.warehouse);
-        statement(QStringLiteral("r:") + l.warehouse,
-                  QStringLiteral("select 进价,小包装,") + w +
-                      QStringLiteral(".数量,柜组,换算数,单位,大包装,小包装 from 商品,") + w +
-                      QStringLiteral(" where ") + w + QStringLiteral(".编码=商品.编码 and ") + w +
-                      QStringLiteral(".编码=?"))
-            ->query({l.code});
-        const QVariantList values{(-l.quantity).toVariant(), (-l.amount).toVariant(), QStringLiteral("0"),
-                                  l.code};
-        const auto update = [&](const QString& table) {
-            statement(QStringLiteral("u:") + table,
-                      QStringLiteral("update ") + quoteIdentifier(table) +
-                          QStringLiteral(" set 数量=数量+?,金额=金额+?,组合库存=? where 编码=?"))
-                ->exec(values);
-        };
-        update(l.warehouse);
-        statement(QStringLiteral("r:库存"),
-                  QStringLiteral("select 进价,小包装,库存.数量,柜组,换算数 from 商品,库存 where "
-                                 "库存.编码=商品.编码 and 库存.编码=?"))
-            ->query({l.code});
-        update(QStringLiteral("库存"));
-        update(QStringLiteral("库存2"));
-    }
+    floorPostLines(db, lines, -1);
     db.exists(QStringLiteral("select 1 from 销售应收款表 where 处理单据=?"), {number});
     db.exec(
         QStringLiteral(
@@ -324,19 +308,7 @@ private slots:
         BillEngine engine(s.session(), otherReceiptKind());
         engine.open();
         engine.NewBill(QDateTime(QDate(2026, 3, 2), QTime(9, 0, 0)));
-        BillLineModel& m = engine.lines();
-        const LineLayout& layout = otherReceiptKind().layout;
-        for (int row = 0; row < m_lines; ++row) {
-            if (row > 0)
-                m.NextLine(row - 1);
-            m.setCell(row, layout.columnOf(LineRole::Code), goodsCode(row * 499 % m_goods));
-            m.setCell(row, layout.columnOf(LineRole::Unit),
-                      row % 2 ? QStringLiteral("件") : QStringLiteral("包"));
-            m.setCell(row, layout.columnOf(LineRole::Quantity), QString::number(row % 7 + 1));
-            m.setCell(row, layout.columnOf(LineRole::Warehouse), warehouseName(row % warehouses + 1));
-            m.setCell(row, layout.columnOf(LineRole::Discount), QStringLiteral("1"));
-            m.setCell(row, layout.columnOf(LineRole::Price), QStringLiteral("12.5"));
-        }
+        fillLines(engine, m_lines, m_goods, warehouses, QStringLiteral("12.5"), QStringLiteral("12.5"));
         QElapsedTimer t;
         t.start();
         if (!engine.SaveBill()) {
@@ -454,12 +426,15 @@ private slots:
         const QString name = customerName(0);
 
         // Save and audit of a sales bill against the floor of the same statements.
-        std::vector<qint64> engineSave, engineAudit, floorSave, floorAudit;
+        std::vector<qint64> engineSave, engineAudit, floorSave, floorAudit, reopen;
         QElapsedTimer t;
         for (int round = 0; round < m_rounds; ++round) {
             BillEngine engine(s.session(), salesOutboundKind());
             engine.NewBill(QDateTime(QDate(2026, 3, 2), QTime(9, 0, 0)).addSecs(round));
-            fillSalesLines(engine, m_lines, m_goods, warehouses, customer, name);
+            engine.setHeaderValue(QStringLiteral("客户编码"), customer);
+            engine.setHeaderValue(QStringLiteral("客户名称"), name);
+            engine.setHeaderValue(QStringLiteral("帐户"), QStringLiteral("现金"));
+            fillLines(engine, m_lines, m_goods, warehouses, QStringLiteral("720"), QStringLiteral("2.5"));
             t.start();
             if (!engine.SaveBill()) {
                 std::printf("the sales bill was not saved: %s\n", qPrintable(s.prompter().last()));
@@ -467,6 +442,15 @@ private slots:
             }
             engineSave.push_back(t.nsecsElapsed());
             const QString number = engine.number();
+            // What the save does after its transaction: the unaudited list read again and the
+            // saved bill shown from it.
+            t.restart();
+            engine.open();
+            reopen.push_back(t.nsecsElapsed());
+            if (engine.number() != number) {
+                std::printf("the saved bill is not the last unaudited one\n");
+                return;
+            }
             s.prompter().answers = {true};
             t.restart();
             if (!engine.AuditBill(QDate(2026, 3, 5))) {
@@ -513,6 +497,9 @@ private slots:
         report(QStringLiteral("floor: the audit's statements in one transaction"), fa);
         std::printf("ratio engine / floor:          save %.2f, audit %.2f, both %.2f   (goal <= 2)\n",
                     double(es) / fs, double(ea) / fa, double(es + ea) / (fs + fa));
+        const qint64 ro = median(reopen);
+        report(QStringLiteral("of the save: the unaudited list reopened on the saved bill"), ro);
+        std::printf("ratio engine / floor, the save without the reopened list: %.2f\n", double(es - ro) / fs);
 
         // Opening the sales window: the unaudited list with its last bill, the salespersons
         // and the accounts.
