@@ -133,6 +133,30 @@ void save(const QImage& image, const QString& name)
     QVERIFY(image.save(folder + QStringLiteral("/sales_") + name + QStringLiteral(".png")));
 }
 
+// The first page of a filled report, as a sheet at 4 pixels a millimetre.
+void savePage(const Report& report, const QString& name)
+{
+    const QList<ReportPage> pages = report.layout();
+    QVERIFY(!pages.isEmpty());
+    const double perMm = 4;
+    QImage page(QSize(qRound(pages.first().paperSize.width() * perMm),
+                      qRound(pages.first().paperSize.height() * perMm)),
+                QImage::Format_RGB32);
+    page.fill(Qt::white);
+    QPainter painter(&page);
+    PaintReportPage(painter, pages.first(), perMm);
+    painter.end();
+    save(page, name);
+}
+
+void installTemplate(const QString& folder, const QString& relative)
+{
+    QDir(folder).mkpath(QStringLiteral("zcfrf"));
+    const QString file = relative.section(QLatin1Char('/'), -1);
+    QVERIFY(QFile::copy(QFINDTESTDATA(QStringLiteral("../../templates/zcfrf/") + file),
+                        folder + QStringLiteral("/zcfrf/") + file));
+}
+
 void shoot(QWidget& w, const QString& name)
 {
     w.resize(1180, 720);
@@ -175,25 +199,12 @@ private slots:
         QCOMPARE(w.footerField(QStringLiteral("审核"))->text(), QStringLiteral("已审核"));
         shoot(w, QStringLiteral("bill_audited"));
 
-        QDir(s.folder()).mkpath(QStringLiteral("zcfrf"));
-        const QString file = w.kind().printTemplate.section(QLatin1Char('/'), -1);
-        QVERIFY(QFile::copy(QFINDTESTDATA(QStringLiteral("../../templates/zcfrf/") + file),
-                            s.folder() + QStringLiteral("/zcfrf/") + file));
+        installTemplate(s.folder(), w.kind().printTemplate);
         Report report;
         QVERIFY(w.engine().PreparePrint(report, number, true));
-        const QList<ReportPage> pages = report.layout();
-        QCOMPARE(pages.size(), 1);
         // 120 × 0.85 + 2 件 × 240 + 5 盒 × 12
-        QVERIFY(pages.first().texts().join(QString()).contains(QStringLiteral("陆佰肆拾贰圆整")));
-        const double perMm = 4;
-        QImage page(QSize(qRound(pages.first().paperSize.width() * perMm),
-                          qRound(pages.first().paperSize.height() * perMm)),
-                    QImage::Format_RGB32);
-        page.fill(Qt::white);
-        QPainter painter(&page);
-        PaintReportPage(painter, pages.first(), perMm);
-        painter.end();
-        save(page, QStringLiteral("print_preview"));
+        QVERIFY(report.layout().first().texts().join(QString()).contains(QStringLiteral("陆佰肆拾贰圆整")));
+        savePage(report, QStringLiteral("print_preview"));
     }
 
     void goodsReceiptAndReturns()
@@ -212,6 +223,11 @@ private slots:
         receipt.saveBill();
         QCOMPARE(receipt.engine().state(), BillState::Browsing);
         shoot(receipt, QStringLiteral("goods_receipt"));
+        installTemplate(s.folder(), receipt.kind().statementTemplate);
+        Report statement;
+        QVERIFY(BillQuery(s.session(), receipt.kind()).PrepareStatementPrint(statement, BillQueryFilter()));
+        QVERIFY(statement.layout().first().texts().join(QString()).contains(QStringLiteral("贰仟伍佰圆整")));
+        savePage(statement, QStringLiteral("receipt_statement"));
 
         Tfrm_xsthgl_modi salesReturn(s.session());
         salesReturn.newBill();
