@@ -51,15 +51,8 @@ QList<GridColumn> transferColumns()
 Tfrm_bank_access::Tfrm_bank_access(Session& session, QWidget* parent)
     : QDialog(parent), m_s(session), m_transfers(session)
 {
-    setObjectName(QStringLiteral("Tfrm_bank_access"));
-    setWindowTitle(QStringLiteral("银行存取款管理"));
-    setWindowFlag(Qt::WindowMaximizeButtonHint, true);
-    setSizeGripEnabled(true);
-    resize(1000, 640);
-
-    auto* layout = new QVBoxLayout(this);
-    layout->setContentsMargins(10, 10, 10, 10);
-    layout->setSpacing(8);
+    QVBoxLayout* layout =
+        SetUpListWindow(this, QStringLiteral("Tfrm_bank_access"), QStringLiteral("银行存取款管理"));
     layout->addLayout(MakeToolbar(this,
                                   {{QStringLiteral("退出管理"), [this] { close(); }},
                                    {QStringLiteral("刷新下面条件记录"), [this] { refresh(); }},

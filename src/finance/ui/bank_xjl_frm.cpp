@@ -58,16 +58,8 @@ QList<GridColumn> balanceColumns()
 Tfrm_bank_xjl::Tfrm_bank_xjl(Session& session, QWidget* parent)
     : QDialog(parent), m_s(session), m_query(session)
 {
-    setObjectName(QStringLiteral("Tfrm_bank_xjl"));
-    setWindowTitle(QStringLiteral("银行现金流查询"));
-    setWindowFlag(Qt::WindowMaximizeButtonHint, true);
-    setSizeGripEnabled(true);
-    resize(1000, 640);
-
-    auto* layout = new QVBoxLayout(this);
-    layout->setContentsMargins(10, 10, 10, 10);
-    layout->setSpacing(8);
-
+    QVBoxLayout* layout =
+        SetUpListWindow(this, QStringLiteral("Tfrm_bank_xjl"), QStringLiteral("银行现金流查询"));
     layout->addLayout(MakeToolbar(this,
                                   {{QStringLiteral("退出管理"), [this] { close(); }},
                                    {QStringLiteral("刷新查询"), [this] { runQuery(); }},

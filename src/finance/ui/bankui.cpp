@@ -2,11 +2,26 @@
 
 #include <QDate>
 #include <QDateEdit>
+#include <QDialog>
 #include <QHBoxLayout>
 #include <QPushButton>
 #include <QStyle>
+#include <QVBoxLayout>
 
 namespace mzt {
+
+QVBoxLayout* SetUpListWindow(QDialog* window, const QString& name, const QString& caption)
+{
+    window->setObjectName(name);
+    window->setWindowTitle(caption);
+    window->setWindowFlag(Qt::WindowMaximizeButtonHint, true);
+    window->setSizeGripEnabled(true);
+    window->resize(1000, 640);
+    auto* layout = new QVBoxLayout(window);
+    layout->setContentsMargins(10, 10, 10, 10);
+    layout->setSpacing(8);
+    return layout;
+}
 
 QHBoxLayout* MakeToolbar(QWidget* window, const QList<ToolbarAction>& actions,
                          QHash<QString, QPushButton*>& buttons)

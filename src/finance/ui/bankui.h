@@ -10,11 +10,16 @@
 #include <utility>
 
 class QDateEdit;
+class QDialog;
 class QHBoxLayout;
 class QPushButton;
+class QVBoxLayout;
 class QWidget;
 
 namespace mzt {
+
+// Names, captions and sizes a list window, resizable and maximisable; its main layout.
+QVBoxLayout* SetUpListWindow(QDialog* window, const QString& name, const QString& caption);
 
 using ToolbarAction = std::pair<QString, std::function<void()>>;
 
