@@ -20,7 +20,8 @@ inline void addAccount(Database& db, const QString& name, const QString& opening
 inline Decimal accountBalance(Database& db, const QString& name)
 {
     return Decimal::fromVariant(
-        db.scalar(QStringLiteral("select 期未额 from 银行帐户表 where 账户名称=?"), {name}).value_or(QVariant()));
+        db.scalar(QStringLiteral("select 期未额 from 银行帐户表 where 账户名称=?"), {name})
+            .value_or(QVariant()));
 }
 
 inline qint64 ledgerRowCount(Database& db)
@@ -32,12 +33,14 @@ inline qint64 ledgerRowCount(Database& db)
 inline QStringList ledgerRows(Database& db, const QString& document)
 {
     QStringList out;
-    for (const Row& r : db.query(QStringLiteral("select 业务类型,借方发生,贷方发生,余额,审核状态,备注 from 现金明细表 "
-                                                "where 编码=? order by 自动编码"),
-                                 {document}))
+    for (const Row& r :
+         db.query(QStringLiteral("select 业务类型,借方发生,贷方发生,余额,审核状态,备注 from 现金明细表 "
+                                 "where 编码=? order by 自动编码"),
+                  {document}))
         out << QStringLiteral("%1 %2 %3/%4/%5 %6")
                    .arg(r.value(0).toString(), r.value(5).toString(),
-                        Decimal::fromVariant(r.value(1)).toFixed(2), Decimal::fromVariant(r.value(2)).toFixed(2),
+                        Decimal::fromVariant(r.value(1)).toFixed(2),
+                        Decimal::fromVariant(r.value(2)).toFixed(2),
                         Decimal::fromVariant(r.value(3)).toFixed(2), r.value(4).toString());
     return out;
 }
@@ -46,7 +49,8 @@ inline QStringList ledgerRows(Database& db, const QString& document)
 // earlier movement, and the account's 期未额 is where the last row left it.
 inline void verifyRunningBalance(Database& db, const QString& account)
 {
-    const Rows acc = db.query(QStringLiteral("select 期初额,期未额 from 银行帐户表 where 账户名称=?"), {account});
+    const Rows acc =
+        db.query(QStringLiteral("select 期初额,期未额 from 银行帐户表 where 账户名称=?"), {account});
     QVERIFY2(!acc.isEmpty(), qPrintable(account));
     Decimal running = Decimal::fromVariant(acc.first().value(0));
     const Rows rows = db.query(QStringLiteral("select 自动编码,借方发生,贷方发生,余额 from 现金明细表 "

@@ -21,8 +21,9 @@ const QString bank = QStringLiteral("工商银行");
 CashMovement movement(const QString& account, CashSide side, const QString& amount,
                       const QString& document = QStringLiteral("DOC1"))
 {
-    return {document, QStringLiteral("2024-05-06"), QStringLiteral("测试收支"), side,
-            Decimal::parse(amount).value(), QStringLiteral("PJ"), account};
+    return {document, QStringLiteral("2024-05-06"),   QStringLiteral("测试收支"),
+            side,     Decimal::parse(amount).value(), QStringLiteral("PJ"),
+            account};
 }
 
 // Posts one movement in a transaction of its own; the balance after it.
@@ -38,9 +39,8 @@ Decimal postAlone(Database& db, const CashMovement& m)
 // True once a session of this database waits for a lock (PostgreSQL).
 bool someoneWaits(Database& db)
 {
-    return db
-               .scalar(QStringLiteral("select count(*) from pg_locks where not granted and database="
-                                      "(select oid from pg_database where datname=current_database())"))
+    return db.scalar(QStringLiteral("select count(*) from pg_locks where not granted and database="
+                                    "(select oid from pg_database where datname=current_database())"))
                ->toInt() > 0;
 }
 
@@ -121,7 +121,8 @@ private slots:
         for (const QString& step : steps) {
             const QString amount = step.mid(1);
             if (step.startsWith(QLatin1Char('*'))) {
-                other->exec(QStringLiteral("update 银行帐户表 set 期未额=期未额+? where 账户名称=?"), {amount, cash});
+                other->exec(QStringLiteral("update 银行帐户表 set 期未额=期未额+? where 账户名称=?"),
+                            {amount, cash});
                 continue;
             }
             const CashSide side = step.startsWith(QLatin1Char('+')) ? CashSide::Debit : CashSide::Credit;
@@ -129,9 +130,10 @@ private slots:
         }
         QCOMPARE(returned, balances);
         QStringList stored;
-        for (const Row& r : t.db().query(QStringLiteral("select 余额,审核状态,业务类型,票据号码,日期 from 现金明细表 "
-                                                        "where 备注=? order by 自动编码"),
-                                         {cash})) {
+        for (const Row& r :
+             t.db().query(QStringLiteral("select 余额,审核状态,业务类型,票据号码,日期 from 现金明细表 "
+                                         "where 备注=? order by 自动编码"),
+                          {cash})) {
             stored << Decimal::fromVariant(r.value(0)).toFixed(2);
             QCOMPARE(r.value(1).toInt(), 1);
             QCOMPARE(r.value(2).toString(), QStringLiteral("测试收支"));
@@ -214,7 +216,9 @@ private slots:
         QCOMPARE(ledgerRowCount(db), rowsBefore);
         QCOMPARE(accountBalance(db, cash), cashBefore);
         if (action == 2)
-            QCOMPARE(db.scalar(QStringLiteral("select 审核状态 from 现金明细表 where 自动编码=?"), {pending})->toInt(), 0);
+            QCOMPARE(db.scalar(QStringLiteral("select 审核状态 from 现金明细表 where 自动编码=?"), {pending})
+                         ->toInt(),
+                     0);
     }
 
     void pendingRowIsPostedInPostingOrder()
@@ -272,7 +276,8 @@ private slots:
         TransactionGuard tx(db);
         for (const QString& base : seconds) {
             for (int n = 0; n < taken; ++n)
-                db.exec(QStringLiteral("insert into 现金明细表(自动编码,备注,审核状态) values(?,'x',1)"), {nth(base, n)});
+                db.exec(QStringLiteral("insert into 现金明细表(自动编码,备注,审核状态) values(?,'x',1)"),
+                        {nth(base, n)});
         }
         QString code;
         QString refusal;
@@ -294,7 +299,9 @@ private slots:
             CashLedger(db).Post(movement(cash, CashSide::Debit, QString::number(i + 1), QString::number(i)));
             made << QString::number(i);
         }
-        QCOMPARE(db.column(QStringLiteral("select 编码 from 现金明细表 where 备注=? order by 自动编码"), {cash}), made);
+        QCOMPARE(
+            db.column(QStringLiteral("select 编码 from 现金明细表 where 备注=? order by 自动编码"), {cash}),
+            made);
         QCOMPARE(db.scalar(QStringLiteral("select count(distinct 自动编码) from 现金明细表"))->toInt(),
                  db.scalar(QStringLiteral("select count(*) from 现金明细表"))->toInt());
     }
@@ -318,7 +325,8 @@ private slots:
         second.emplace(t, [&secondBalance](Database& other) {
             TransactionGuard otx(other);
             LockMoney(other);
-            secondBalance = CashLedger(other).Post(movement(cash, CashSide::Credit, "30.5", QStringLiteral("B1")));
+            secondBalance =
+                CashLedger(other).Post(movement(cash, CashSide::Credit, "30.5", QStringLiteral("B1")));
             otx.commit();
         });
         bool blocked = false;
@@ -356,9 +364,11 @@ private slots:
                     TransactionGuard otx(other);
                     LockMoney(other);
                     CashLedger ledger(other);
-                    const QString amount = QStringLiteral("%1.%2").arg(seed * 10 + i).arg(i % 100, 2, 10, QLatin1Char('0'));
+                    const QString amount =
+                        QStringLiteral("%1.%2").arg(seed * 10 + i).arg(i % 100, 2, 10, QLatin1Char('0'));
                     ledger.Post(movement(i % 2 ? cash : bank, CashSide::Debit, amount));
-                    ledger.Post(movement(i % 3 ? bank : cash, CashSide::Credit, QStringLiteral("%1.05").arg(seed + i)));
+                    ledger.Post(movement(i % 3 ? bank : cash, CashSide::Credit,
+                                         QStringLiteral("%1.05").arg(seed + i)));
                     otx.commit();
                 }
             };
@@ -372,11 +382,12 @@ private slots:
         QCOMPARE(ledgerRowCount(db), qint64(4 * rounds));
         for (const QString& account : {cash, bank}) {
             // 期未额 = 期初额 + Σ借方 − Σ贷方.
-            const Row sums = db.query(QStringLiteral("select sum(借方发生),sum(贷方发生) from 现金明细表 where 备注=?"),
-                                      {account})
-                                 .first();
-            const Decimal opening =
-                Decimal::fromVariant(*db.scalar(QStringLiteral("select 期初额 from 银行帐户表 where 账户名称=?"), {account}));
+            const Row sums =
+                db.query(QStringLiteral("select sum(借方发生),sum(贷方发生) from 现金明细表 where 备注=?"),
+                         {account})
+                    .first();
+            const Decimal opening = Decimal::fromVariant(
+                *db.scalar(QStringLiteral("select 期初额 from 银行帐户表 where 账户名称=?"), {account}));
             QCOMPARE(accountBalance(db, account),
                      opening + Decimal::fromVariant(sums.value(0)) - Decimal::fromVariant(sums.value(1)));
             verifyRunningBalance(db, account);

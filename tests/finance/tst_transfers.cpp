@@ -92,7 +92,8 @@ private slots:
         QTest::newRow("same account, before the amount") << cash << cash << handler << "" << same;
         QTest::newRow("no leaving account") << "" << icbc << handler << "100" << empty;
         QTest::newRow("no entering account") << cash << " " << handler << "100" << empty;
-        QTest::newRow("no handler, before the amount") << cash << icbc << "" << "0" << empty;
+        QTest::newRow("no handler, before the amount") << cash << icbc << ""
+                                                       << "0" << empty;
         QTest::newRow("unknown account, before the amount")
             << cash << QStringLiteral("农业银行") << handler << ""
             << QStringLiteral("账户\"农业银行\"不存在,请先在基础资料中设置!");
@@ -131,13 +132,16 @@ private slots:
         s.login().OperatorName = QStringLiteral("李四");
         TransferEntry e = entry(QStringLiteral("100"));
         const QString number = BankTransfers(s.session()).SaveTransfer(e);
-        QVERIFY(number.startsWith(QStringLiteral("BK") + QDate::currentDate().toString(QStringLiteral("yyyyMMdd"))));
+        QVERIFY(number.startsWith(QStringLiteral("BK") +
+                                  QDate::currentDate().toString(QStringLiteral("yyyyMMdd"))));
         QCOMPARE(s.prompter().texts(), QStringList{QStringLiteral("增加成功!")});
-        const Row r = s.db()
-                          .query(QStringLiteral("select 日期,金额,转出帐户,转入帐户,经手人,审核状态,备注,相关单据,操作员 "
-                                                "from 存取款表 where 单据=?"),
-                                 {number})
-                          .first();
+        const Row r =
+            s.db()
+                .query(
+                    QStringLiteral("select 日期,金额,转出帐户,转入帐户,经手人,审核状态,备注,相关单据,操作员 "
+                                   "from 存取款表 where 单据=?"),
+                    {number})
+                .first();
         QCOMPARE(r.value(0).toString(), QStringLiteral("2024-05-06"));
         QCOMPARE(Decimal::fromVariant(r.value(1)), Decimal(100));
         QCOMPARE(r.value(2).toString(), cash);
@@ -147,8 +151,8 @@ private slots:
         QCOMPARE(r.value(6).toString(), QStringLiteral("存现"));
         QCOMPARE(r.value(7).toString(), QStringLiteral("XG001"));
         QCOMPARE(r.value(8).toString(), QStringLiteral("李四"));
-        QCOMPARE(ledgerRows(s.db(), number),
-                 (QStringList{"银行存取款(转出) 现金 0.00/100.00/400.00 0", "银行存取款(转入) 工商银行 100.00/0.00/100.00 0"}));
+        QCOMPARE(ledgerRows(s.db(), number), (QStringList{"银行存取款(转出) 现金 0.00/100.00/400.00 0",
+                                                          "银行存取款(转入) 工商银行 100.00/0.00/100.00 0"}));
         QCOMPARE(s.db().column(QStringLiteral("select distinct 日期 || 票据号码 from 现金明细表")),
                  QStringList{QStringLiteral("2024-05-06XG001")});
         QCOMPARE(balances(s.db()), QStringLiteral("500.00/0.00"));
@@ -185,16 +189,17 @@ private slots:
                                << QStringList{outPending, inPending} << QStringList{};
         QTest::newRow("audited") << QStringList{"audit"} << QStringList{} << "400.00/100.00" << 1
                                  << QStringList{outPosted, inPosted} << QStringList{audit};
-        QTest::newRow("audited twice") << QStringList{"audit", "audit"}
-                                       << QStringList{"此单据已经审核,不能重复审核!"} << "400.00/100.00" << 1
-                                       << QStringList{outPosted, inPosted} << QStringList{audit};
+        QTest::newRow("audited twice")
+            << QStringList{"audit", "audit"} << QStringList{"此单据已经审核,不能重复审核!"} << "400.00/100.00"
+            << 1 << QStringList{outPosted, inPosted} << QStringList{audit};
         QTest::newRow("unaudited: posted rows stay, reversals and fresh pending rows")
             << QStringList{"audit", "unaudit"} << QStringList{} << "500.00/0.00" << 0
             << QStringList{outPosted, inPosted, outReversal, inReversal, outPending, inPending}
             << QStringList{audit, unaudit};
         QTest::newRow("unaudited twice")
             << QStringList{"audit", "unaudit", "unaudit"} << QStringList{"此单据已经反审核,不能重复反审核!"}
-            << "500.00/0.00" << 0 << QStringList{outPosted, inPosted, outReversal, inReversal, outPending, inPending}
+            << "500.00/0.00" << 0
+            << QStringList{outPosted, inPosted, outReversal, inReversal, outPending, inPending}
             << QStringList{audit, unaudit};
         QTest::newRow("audited again")
             << QStringList{"audit", "unaudit", "audit"} << QStringList{} << "400.00/100.00" << 1
@@ -202,28 +207,31 @@ private slots:
             << QStringList{audit, unaudit, audit};
         QTest::newRow("changed: pending rows replaced")
             << QStringList{"change"} << QStringList{"修改成功!"} << "500.00/0.00" << 0
-            << QStringList{"银行存取款(转出) 现金 0.00/250.00/250.00 0", "银行存取款(转入) 工商银行 250.00/0.00/250.00 0"}
+            << QStringList{"银行存取款(转出) 现金 0.00/250.00/250.00 0",
+                           "银行存取款(转入) 工商银行 250.00/0.00/250.00 0"}
             << QStringList{"修改银行存取款记录,单据号为:"};
         QTest::newRow("changed, audited and unaudited")
             << QStringList{"change", "audit", "unaudit"} << QStringList{"修改成功!"} << "500.00/0.00" << 0
-            << QStringList{"银行存取款(转出) 现金 0.00/250.00/250.00 1", "银行存取款(转入) 工商银行 250.00/0.00/250.00 1",
+            << QStringList{"银行存取款(转出) 现金 0.00/250.00/250.00 1",
+                           "银行存取款(转入) 工商银行 250.00/0.00/250.00 1",
                            "银行存取款(转出)反冲现金流 现金 250.00/0.00/500.00 1",
                            "银行存取款(转入)反冲现金流 工商银行 0.00/250.00/0.00 1",
-                           "银行存取款(转出) 现金 0.00/250.00/250.00 0", "银行存取款(转入) 工商银行 250.00/0.00/250.00 0"}
+                           "银行存取款(转出) 现金 0.00/250.00/250.00 0",
+                           "银行存取款(转入) 工商银行 250.00/0.00/250.00 0"}
             << QStringList{"修改银行存取款记录,单据号为:", audit, unaudit};
         QTest::newRow("audited refuses a change")
             << QStringList{"audit", "change"} << QStringList{"审核记录，不能修改!"} << "400.00/100.00" << 1
             << QStringList{outPosted, inPosted} << QStringList{audit};
-        QTest::newRow("deleted") << QStringList{"delete"} << QStringList{ask, "删除成功!"} << "500.00/0.00" << -1
-                                 << QStringList{} << QStringList{"删除银行存取款,单据号为:"};
+        QTest::newRow("deleted") << QStringList{"delete"} << QStringList{ask, "删除成功!"} << "500.00/0.00"
+                                 << -1 << QStringList{} << QStringList{"删除银行存取款,单据号为:"};
         QTest::newRow("delete declined") << QStringList{"keep"} << QStringList{ask} << "500.00/0.00" << 0
                                          << QStringList{outPending, inPending} << QStringList{};
         QTest::newRow("audited refuses deletion")
             << QStringList{"audit", "delete"} << QStringList{"审核单据，不能删除!"} << "400.00/100.00" << 1
             << QStringList{outPosted, inPosted} << QStringList{audit};
         QTest::newRow("deleted after un-audit: only pending rows go")
-            << QStringList{"audit", "unaudit", "delete"} << QStringList{ask, "删除成功!"} << "500.00/0.00" << -1
-            << QStringList{outPosted, inPosted, outReversal, inReversal}
+            << QStringList{"audit", "unaudit", "delete"} << QStringList{ask, "删除成功!"} << "500.00/0.00"
+            << -1 << QStringList{outPosted, inPosted, outReversal, inReversal}
             << QStringList{audit, unaudit, "删除银行存取款,单据号为:"};
     }
     void lifecycle()
@@ -275,7 +283,8 @@ private slots:
         QTest::addColumn<bool>("selected");   // a row chosen
         QTest::addColumn<QString>("message");
         QTest::newRow("audit without the right") << "audit" << false << "审核单据" << true << noRightText();
-        QTest::newRow("un-audit without the right") << "unaudit" << true << "反审单据" << true << noRightText();
+        QTest::newRow("un-audit without the right")
+            << "unaudit" << true << "反审单据" << true << noRightText();
         QTest::newRow("audit, no row") << "audit" << false << "" << false << "当前无记录可审核";
         QTest::newRow("un-audit, no row") << "unaudit" << true << "" << false << "当前无记录可反审核";
         QTest::newRow("delete, no row") << "delete" << false << "" << false << "当前没有记录可删除!";
@@ -374,19 +383,21 @@ private slots:
         const QDate may1(2024, 5, 1), may31(2024, 5, 31);
         const int out = int(TransferDirection::Out), in = int(TransferDirection::In);
         const int all = int(TransferAuditFilter::All);
-        QTest::newRow("every transfer of May") << may1 << may31 << out << "全部" << all << "" << QList<int>{0, 1, 2};
+        QTest::newRow("every transfer of May")
+            << may1 << may31 << out << "全部" << all << "" << QList<int>{0, 1, 2};
         QTest::newRow("one day") << QDate(2024, 5, 10) << QDate(2024, 5, 10) << out << "全部" << all << ""
                                  << QList<int>{1};
         QTest::newRow("leaving 现金") << may1 << may31 << out << "现金" << all << "" << QList<int>{0, 2};
-        QTest::newRow("entering 银行, not 工商银行") << may1 << may31 << in << "银行" << all << "" << QList<int>{1, 2};
+        QTest::newRow("entering 银行, not 工商银行")
+            << may1 << may31 << in << "银行" << all << "" << QList<int>{1, 2};
         QTest::newRow("entering 工商银行") << may1 << may31 << in << "工商银行" << all << "" << QList<int>{0};
         QTest::newRow("audited") << may1 << may31 << out << "全部" << int(TransferAuditFilter::Audited) << ""
                                  << QList<int>{0};
         QTest::newRow("unaudited leaving 现金")
             << may1 << may31 << out << "现金" << int(TransferAuditFilter::Unaudited) << "" << QList<int>{2};
         QTest::newRow("remark part") << may1 << may31 << out << "全部" << all << "房" << QList<int>{0};
-        QTest::newRow("remark with a percent sign") << may1 << may31 << out << "全部" << all << "0%"
-                                                    << QList<int>{1};
+        QTest::newRow("remark with a percent sign")
+            << may1 << may31 << out << "全部" << all << "0%" << QList<int>{1};
     }
     void listFilters()
     {
@@ -430,7 +441,7 @@ private slots:
             got << r.value(QStringLiteral("单据")).toString();
             QCOMPARE(r.value(QStringLiteral("审核状态")).toString(),
                      r.value(QStringLiteral("单据")).toString() == numbers[0] ? QStringLiteral("已审核")
-                                                                            : QStringLiteral("未审核"));
+                                                                              : QStringLiteral("未审核"));
         }
         QCOMPARE(got, expected);
     }
@@ -446,8 +457,8 @@ private slots:
         QTest::newRow("May, every account")
             << QDate(2024, 5, 1) << QDate(2024, 5, 31) << "全部"
             << QStringList{"T2 银行 30.00", "T2 工商银行 20.00", "T1 工商银行 50.00", "T1 现金 470.00"};
-        QTest::newRow("May, 银行 alone") << QDate(2024, 5, 1) << QDate(2024, 5, 31) << "银行"
-                                         << QStringList{"T2 银行 30.00"};
+        QTest::newRow("May, 银行 alone")
+            << QDate(2024, 5, 1) << QDate(2024, 5, 31) << "银行" << QStringList{"T2 银行 30.00"};
         QTest::newRow("first days of May") << QDate(2024, 5, 1) << QDate(2024, 5, 9) << "全部"
                                            << QStringList{"T1 工商银行 50.00", "T1 现金 470.00"};
         QTest::newRow("April, 现金") << QDate(2024, 4, 1) << QDate(2024, 4, 30) << "现金"
@@ -465,13 +476,15 @@ private slots:
         {
             TransactionGuard tx(s.db());
             LockMoney(s.db());
-            CashLedger(s.db()).Post({QStringLiteral("P0"), QStringLiteral("2024-04-30"), QStringLiteral("销售收款出入"),
-                                     CashSide::Debit, Decimal(20), QString(), cash});
+            CashLedger(s.db()).Post({QStringLiteral("P0"), QStringLiteral("2024-04-30"),
+                                     QStringLiteral("销售收款出入"), CashSide::Debit, Decimal(20), QString(),
+                                     cash});
             tx.commit();
         }
         BankTransfers transfers(s.session());
         const QString t1 = transfers.SaveTransfer(entry(QStringLiteral("50"), cash, icbc, QDate(2024, 5, 1)));
-        const QString t2 = transfers.SaveTransfer(entry(QStringLiteral("30"), icbc, bank, QDate(2024, 5, 10)));
+        const QString t2 =
+            transfers.SaveTransfer(entry(QStringLiteral("30"), icbc, bank, QDate(2024, 5, 10)));
         const QString t3 = transfers.SaveTransfer(entry(QStringLiteral("7"), cash, bank, QDate(2024, 5, 15)));
         QVERIFY(transfers.AuditTransfer(t1));
         QVERIFY(transfers.AuditTransfer(t2));
@@ -484,7 +497,10 @@ private slots:
                 if (r.value(QStringLiteral("审核状态")).toInt() != 1)
                     out << QStringLiteral("pending row listed");
                 const QString doc = r.value(QStringLiteral("编码")).toString();
-                out << (doc == t1 ? QStringLiteral("T1") : doc == t2 ? QStringLiteral("T2") : doc == t3 ? "T3" : doc) +
+                out << (doc == t1   ? QStringLiteral("T1")
+                        : doc == t2 ? QStringLiteral("T2")
+                        : doc == t3 ? "T3"
+                                    : doc) +
                            QLatin1Char(' ') + r.value(QStringLiteral("备注")).toString() + QLatin1Char(' ') +
                            Decimal::fromVariant(r.value(QStringLiteral("余额"))).toFixed(2);
             }
@@ -501,7 +517,8 @@ private slots:
         QStringList accounts;
         for (const Row& r : query.Balances())
             accounts << r.value(QStringLiteral("账户名称")).toString() + QLatin1Char(' ') +
-                            Decimal::fromVariant(r.value(QStringLiteral("期初额"))).toFixed(2) + QLatin1Char(' ') +
+                            Decimal::fromVariant(r.value(QStringLiteral("期初额"))).toFixed(2) +
+                            QLatin1Char(' ') +
                             Decimal::fromVariant(r.value(QStringLiteral("期未额"))).toFixed(2);
         QCOMPARE(accounts, (QStringList{"现金 500.00 470.00", "工商银行 0.00 20.00", "银行 0.00 30.00"}));
         QCOMPARE(query.AccountChoices(), (QStringList{"全部", "工商银行", "现金", "银行"}));
