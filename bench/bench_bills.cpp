@@ -5,7 +5,7 @@
 // customer's price history) and audit (stock out and the receivable) of 200 lines against the
 // floor of the same statements in one transaction; opening the sales window over 5,000
 // unaudited bills; the query window's 30-day range over 100,000 bills. Runs on SQLite, then on
-// PostgreSQL when MZT_TEST_PG is set. Arguments: [goods] [lines] [rounds].
+// PostgreSQL when MZT_TEST_PG is set. Arguments: [goods] [lines] [rounds] [figures …].
 #include "testdb.h"
 
 #include "billengine.h"
@@ -565,8 +565,13 @@ int main(int argc, char** argv)
     const int lines = argc > 2 ? QString::fromLocal8Bit(argv[2]).toInt() : 200;
     const int rounds = argc > 3 ? QString::fromLocal8Bit(argv[3]).toInt() : 5;
     BillsBench bench(goods, lines, rounds);
-    char* args[] = {argv[0], nullptr};
-    return test::runOnEveryBackend(&bench, 1, args);
+    // Building 100,000 goods on a busy PostgreSQL takes minutes: no watchdog.
+    qputenv("QTEST_FUNCTION_TIMEOUT", "86400000");
+    // Further arguments name the figures wanted (auditAndUnaudit, salesBill); none: all.
+    std::vector<char*> args{argv[0]};
+    for (int i = 4; i < argc; ++i)
+        args.push_back(argv[i]);
+    return test::runOnEveryBackend(&bench, int(args.size()), args.data());
 }
 
 #include "bench_bills.moc"
