@@ -516,6 +516,16 @@ private slots:
         }
         report(QStringLiteral("open Tfrm_sell over %1 unaudited bills (median)").arg(listed),
                median(opening));
+        std::vector<qint64> listing;
+        const QString list = QStringLiteral("select ") +
+                             salesOutboundKind().navigationColumns.join(QLatin1Char(',')) +
+                             QStringLiteral(" from 销售主 where 审核标志=0 order by 日期,时间,单号");
+        for (int round = 0; round < m_rounds; ++round) {
+            t.restart();
+            db.query(list);
+            listing.push_back(t.nsecsElapsed());
+        }
+        report(QStringLiteral("of it: the unaudited list alone (median)"), median(listing));
 
         // The query window: the last 30 days of 100,000 bills in its default order, and the
         // lines of the first bill found.
