@@ -9,6 +9,7 @@
 #include "other_out_loc_frm.h"
 #include "othermoneytestkit.h"
 #include "prompter.h"
+#include "reportpainter.h"
 #include "reportpreview.h"
 
 #include <QApplication>
@@ -16,7 +17,9 @@
 #include <QDateEdit>
 #include <QDir>
 #include <QFile>
+#include <QImage>
 #include <QLineEdit>
+#include <QPainter>
 #include <QPushButton>
 #include <QRadioButton>
 #include <QTest>
@@ -278,6 +281,17 @@ private slots:
         QVERIFY(printed.contains(QStringLiteral("其它费用收入管理报表")));
         QVERIFY(printed.contains(w->currentCode()));
         QVERIFY(printed.contains(QStringLiteral("66.00")));
+        const ReportPage& page = preview->pages().first();
+        QVERIFY(page.paperSize.width() > page.paperSize.height());
+        if (!onPostgres()) {
+            QImage picture(QSize(1123, 794), QImage::Format_RGB32);
+            picture.fill(Qt::white);
+            QPainter painter(&picture);
+            PaintReportPage(painter, page, 1123 / page.paperSize.width());
+            painter.end();
+            QDir().mkpath(QStringLiteral("/tmp/shots"));
+            picture.save(QStringLiteral("/tmp/shots/othermoney_print.png"));
+        }
         QVERIFY(s.prompter().shown.isEmpty());
         w->grid()->clear();
         w->exportList();
