@@ -413,6 +413,7 @@ void TestSalesBillWindows::queryFindsByCustomerAndOpens()
 
     const std::unique_ptr<BillQueryWindow> q(makeQuery(s.session(), *w));
     QCOMPARE(q->windowTitle(), title);
+    QVERIFY(q->button(QStringLiteral("打印对账单")));
     QCOMPARE(q->headerGrid()->rowCount(), 2);
     q->partnerNameFilter()->setText(QStringLiteral("乙"));
     q->runQuery();
