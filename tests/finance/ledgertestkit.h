@@ -4,11 +4,30 @@
 
 #include "database.h"
 #include "decimal.h"
+#include "prompter.h"
 
 #include <QStringList>
 #include <QTest>
 
+#include <functional>
+
 namespace mzt::test {
+
+// A prompter that runs a step when asked, as another workstation acting while the question
+// is open; it answers Yes and records every text.
+struct ActingPrompter final : Prompter
+{
+    std::function<void()> onAsk;
+    QStringList texts;
+    void message(const QString& text, const QString&, MessageKind) override { texts << text; }
+    bool ask(const QString& text, const QString&) override
+    {
+        texts << text;
+        if (onAsk)
+            onAsk();
+        return true;
+    }
+};
 
 inline void addAccount(Database& db, const QString& name, const QString& opening)
 {

@@ -75,22 +75,6 @@ void addKindRows()
     addOtherMoneyKindRows();
 }
 
-// A prompter that runs a step when it is asked, as another workstation acting while the
-// question is open.
-class InterruptingPrompter final : public Prompter
-{
-public:
-    std::function<void()> onAsk;
-    QStringList texts;
-    void message(const QString& text, const QString&, MessageKind) override { texts << text; }
-    bool ask(const QString& text, const QString&) override
-    {
-        texts << text;
-        if (onAsk)
-            onAsk();
-        return true;
-    }
-};
 
 } // namespace
 
@@ -237,7 +221,7 @@ private slots:
         QFETCH(OtherMoneyKind, kind);
         TestSession s;
         fillOtherMoneyLists(s.db());
-        InterruptingPrompter prompter;
+        ActingPrompter prompter;
         Session session{s.db(), prompter, s.login(), s.settings(), s.folder()};
         OtherMoney logic(session, kind);
         const QString code = logic.SaveRecord(entry(kind, QStringLiteral("200"))).value();

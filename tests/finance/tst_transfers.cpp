@@ -56,21 +56,6 @@ int transferState(Database& db, const QString& number)
     return v ? v->toInt() : -1;
 }
 
-// A prompter that runs a step when asked, as another workstation acting while the question
-// is open.
-struct ActingPrompter final : Prompter
-{
-    std::function<void()> onAsk;
-    QStringList texts;
-    void message(const QString& text, const QString&, MessageKind) override { texts << text; }
-    bool ask(const QString& text, const QString&) override
-    {
-        texts << text;
-        if (onAsk)
-            onAsk();
-        return true;
-    }
-};
 
 } // namespace
 
