@@ -190,10 +190,8 @@ public:
     Rows run(const BillQueryFilter& filter);
     // The lines of one bill, in 序号 order.
     Rows lines(const QString& number);
-    // The statement print ("打印对账单") rows for the same filter, ordered by the chosen
-    // column (单号 when none is chosen), and their sums 金额合计 and 数量合计.
+    // The statement print ("打印对账单") rows for the same filter, in the list's order.
     Rows statementRows(const BillQueryFilter& filter);
-    Row statementTotals(const BillQueryFilter& filter);
     // The statement as a report: template, title, rows, the sums as "合计", the company data
     // and the two dates. false (nothing to show) when the kind has none or the template
     // cannot be read.

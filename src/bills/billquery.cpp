@@ -100,16 +100,6 @@ Rows BillQuery::statementRows(const BillQueryFilter& filter)
     return {};
 }
 
-Row BillQuery::statementTotals(const BillQueryFilter& filter)
-{
-    try {
-        return readStatementTotals(filter);
-    } catch (const DbError& e) {
-        m_session.prompter.error(e.message());
-    }
-    return {};
-}
-
 Rows BillQuery::readStatementRows(const BillQueryFilter& filter)
 {
     if (!m_kind.hasStatementPrint || m_kind.statementColumns.isEmpty())
