@@ -293,9 +293,8 @@ private slots:
         test::TestSession s;
         Database& db = s.db();
         addCustomers(db, {"K01|张三商店|北京路", "K01|张三分店|南京路", "K09|李四商行|上海路"});
-        for (const char* c : {"K01", "K01", "K09"})
-            db.exec(QStringLiteral("insert into 客户售价(客户编码,商品编码) values(?, 'G1')"),
-                    {QString::fromLatin1(c)});
+        // One price row per customer and goods item.
+        db.exec(QStringLiteral("insert into 客户售价(客户编码,商品编码) values('K01','G1'),('K01','G2'),('K09','G1')"));
         db.exec(QStringLiteral("insert into 销售主(单号,客户编码,客户名称) "
                                "values('X1','K01','张三商店'),('X2','K09','李四商行')"));
         db.exec(QStringLiteral("insert into 销售子(单号,编码,客户编码) "
