@@ -101,9 +101,8 @@ BillKind purchaseBase()
     // 本次付款 is the hidden 去零头 field; the quantity total is never accumulated here.
     k.headerDefaults = {{QStringLiteral("本次付款"), QStringLiteral("0")},
                         {QStringLiteral("数量合计"), QStringLiteral("0")}};
-    k.navigationColumns =
-        ColumnList("单号,发票号,货位,备注,供应商,公司名,摘要,本次付款,账户,发票号码,附加说明,"
-                   "数量合计,金额合计,审核标志,日期,时间,操作员");
+    // The pager keeps only the numbers of the unaudited bills: a bill is read whole when shown.
+    k.navigationColumns = {QStringLiteral("单号")};
     k.priceSource = PriceSource::CostPrice;
     k.defaultDiscount = QStringLiteral("1.00");
     k.checkBeforeSave = supplierGiven;

@@ -107,9 +107,8 @@ BillKind customerBill()
     k.headerDefaults = {{QStringLiteral("数量合计"), QStringLiteral("0")},
                         {QStringLiteral("本次收款"), QStringLiteral("0")},
                         {QStringLiteral("预发生款"), QStringLiteral("0")}};
-    k.navigationColumns =
-        ColumnList("单号,客户名称,客户编码,操作员,业务员,审核标志,日期,时间,帐户,本次收款,发票号码,摘要,"
-                   "发票号,货位,备注");
+    // The pager keeps only the numbers of the unaudited bills: a bill is read whole when shown.
+    k.navigationColumns = {QStringLiteral("单号")};
     k.priceSource = PriceSource::SalesPriceRule;
     k.stockColumns.warehouse = QStringLiteral("出货仓库");
     k.auditDone = QStringLiteral("应收款已生成!审核成功.");
