@@ -1,0 +1,78 @@
+#pragma once
+
+#include "decimal.h"
+
+#include <QByteArray>
+#include <QList>
+#include <QString>
+#include <QStringList>
+
+namespace mzt {
+
+class BdChangeSettings;
+
+// The keys of posset.ini ([currensys]) that the counter and its settings window use.
+struct PosPrintSettings
+{
+    QString title1;          // 销售单标题1
+    QString title2;          // 销售单标题2
+    QString footer1;         // 销售单脚注1
+    QString footer2;         // 销售单脚注2
+    bool printReceipt = false;   // 是否打印小票
+    bool customerDisplay = false; // 顾客显示屏开启
+    bool openDrawer = false;     // 开钱箱
+    bool blankForStamp = false;  // 留空白行盖发票章
+    int paperWidth = 58;         // 小票宽度: 58 or 76
+    QString printerType;         // 打印机类型: "1" parallel, "0" serial (kept for old files)
+    QString printerPort;         // 打印机端口: a device file (/dev/usb/lp0, /dev/ttyS0 …) or "cups:<queue>"
+    int serialSpeed = 9600;      // 串口速率
+    QString displayPort;         // 顾客显示屏端口 (a serial device file); empty: none
+};
+
+// Reads and writes posset.ini in the program folder.
+PosPrintSettings LoadPosPrintSettings(const QString& programFolder);
+void SavePosPrintSettings(const QString& programFolder, const PosPrintSettings& s);
+
+struct PosReceiptLine
+{
+    QString name;
+    QString unit;
+    Decimal quantity;
+    Decimal price;
+    Decimal amount;
+};
+
+struct PosReceipt
+{
+    QString companyName;
+    QString jobNo;
+    QString billNumber;
+    QString date; // yyyy-MM-dd
+    QString time; // hh:mm:ss
+    QList<PosReceiptLine> lines;
+    Decimal total;
+    QString memberDiscount; // "0" without a member
+};
+
+// The receipt's lines, widths counted in GBK bytes for the paper width (58 or 76 mm).
+QStringList PosReceiptText(const PosReceipt& r, const PosPrintSettings& s);
+
+// The text in GBK, as written to the receipt file.
+QByteArray PosReceiptFileBytes(const QStringList& lines);
+
+// The bytes for a receipt printer: ESC @ (initialise), the GBK text, the feed and cut, and the
+// cash-drawer kick when asked.
+QByteArray PosReceiptPrinterBytes(const QStringList& lines, bool cut, bool openDrawer);
+
+// Prints the receipt from memory when printing is on, and keeps "output.txt" in the program
+// folder as a copy, replaced whole (written aside, then renamed), so two tills on one folder
+// never print or half-read each other's receipt.
+// Returns an empty text, or the message to show AFTER the sale is stored (a missing or failing
+// printer never loses a sale).
+QString WriteAndPrintReceipt(const QString& programFolder, const PosReceipt& r, const PosPrintSettings& s);
+
+// Shows the total and the change on the customer display when one is configured; returns an
+// empty text or the message to show.
+QString ShowOnCustomerDisplay(const PosPrintSettings& s, const Decimal& total, const Decimal& change);
+
+} // namespace mzt
