@@ -387,6 +387,7 @@ bool BillEngine::SaveBill()
         // Prepared statements go after the transaction has ended (see AuditBill).
         std::optional<Statement> insertHeader;
         std::optional<Statement> insertLine;
+        std::optional<GoodsUnitsReader> goodsReader;
         TransactionGuard tx(db);
         if (!isNew) {
             // Only an unaudited bill is replaced; one audited or deleted meanwhile is left alone.
@@ -414,9 +415,10 @@ bool BillEngine::SaveBill()
         QList<Pending> pending;
         Decimal total;
         const QString amountColumn = m_kind.stockColumns.amount;
+        goodsReader.emplace(db);
         for (const int row : rows) {
             const QString code = m_lines->cell(row, LineRole::Code).trimmed();
-            const std::optional<GoodsUnits> goods = GoodsUnits::read(db, code);
+            const std::optional<GoodsUnits> goods = goodsReader->read(code);
             if (!goods)
                 continue;
             const SaveLineContext ctx{s, header, m_lines->line(row), m_kind.layout, *goods, row + 1};

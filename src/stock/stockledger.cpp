@@ -119,6 +119,16 @@ std::optional<GoodsUnits> GoodsUnits::read(Database& db, const QString& code)
     return goodsFromRow(rows.first());
 }
 
+GoodsUnitsReader::GoodsUnitsReader(Database& db) : m_statement(db, goodsQuery) {}
+
+std::optional<GoodsUnits> GoodsUnitsReader::read(const QString& code)
+{
+    const Rows rows = m_statement.query({code});
+    if (rows.isEmpty())
+        return std::nullopt;
+    return goodsFromRow(rows.first());
+}
+
 Decimal BaseQuantity(const GoodsUnits& goods, const QString& lineUnit, const Decimal& quantity)
 {
     return quantity * goods.factor(lineUnit);

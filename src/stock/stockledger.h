@@ -36,6 +36,17 @@ struct GoodsUnits
     static std::optional<GoodsUnits> read(Database& db, const QString& code);
 };
 
+// GoodsUnits of many codes read through one prepared statement (a bill's lines).
+class GoodsUnitsReader final
+{
+public:
+    explicit GoodsUnitsReader(Database& db);
+    std::optional<GoodsUnits> read(const QString& code);
+
+private:
+    Statement m_statement;
+};
+
 // A line quantity in smallest units: quantity × goods.factor(lineUnit).
 Decimal BaseQuantity(const GoodsUnits& goods, const QString& lineUnit, const Decimal& quantity);
 
