@@ -29,9 +29,31 @@ struct PosPrintSettings
     QString displayPort;         // 顾客显示屏端口 (a serial device file); empty: none
 };
 
-// Reads and writes posset.ini in the program folder.
+// Reads and writes posset.ini in the program folder. Ports of old files ("LPT1" … "LPT4",
+// "COM1" … "COM4") read as /dev/lp0 … /dev/lp3 and /dev/ttyS0 … /dev/ttyS3. Save is false when
+// the file cannot be written.
 PosPrintSettings LoadPosPrintSettings(const QString& programFolder);
-void SavePosPrintSettings(const QString& programFolder, const PosPrintSettings& s);
+bool SavePosPrintSettings(const QString& programFolder, const PosPrintSettings& s);
+
+// Empty, or the text that refuses the settings ("请选择打印机端口!" when printing is on without a
+// port, the display switched on without its port, an unsupported serial speed).
+QString PosPrintSettingsProblem(const PosPrintSettings& s);
+
+// The serial speeds a port can be set to.
+QList<int> PosSerialSpeeds();
+
+// The ports offered by the settings window: the existing /dev/lp*, /dev/usb/lp*, /dev/ttyS*,
+// /dev/ttyUSB* under devRoot, then every CUPS queue as "cups:<name>".
+QStringList PosPrinterPortChoices(const QString& devRoot = QStringLiteral("/dev"));
+
+// True for a port that is driven as a serial line (its speed applies).
+bool IsSerialPort(const QString& port);
+
+// The width of a text in GBK bytes (after GbkSafe).
+int GbkWidth(const QString& text);
+
+// The text as it can be printed: control characters become spaces, characters outside GBK "?".
+QString GbkSafe(const QString& text);
 
 struct PosReceiptLine
 {
@@ -63,6 +85,13 @@ QByteArray PosReceiptFileBytes(const QStringList& lines);
 // The bytes for a receipt printer: ESC @ (initialise), the GBK text, the feed and cut, and the
 // cash-drawer kick when asked.
 QByteArray PosReceiptPrinterBytes(const QStringList& lines, bool cut, bool openDrawer);
+
+// Writes bytes to a printer or display port: a device file (a serial one set to the speed, raw
+// 8N1) or "cups:<queue>" as a raw job. Empty, or why nothing (or not everything) was written.
+QString SendToPort(const QString& port, int serialSpeed, const QByteArray& bytes);
+
+// The customer display's lines: "TOTAL <total>\r\nCHANGE <change>\r\n", ASCII, two decimals.
+QByteArray CustomerDisplayBytes(const Decimal& total, const Decimal& change);
 
 // Prints the receipt from memory when printing is on, and keeps "output.txt" in the program
 // folder as a copy, replaced whole (written aside, then renamed), so two tills on one folder
