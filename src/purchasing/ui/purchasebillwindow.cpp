@@ -5,16 +5,13 @@
 #include "gyshz_check_frm.h"
 #include "prompter.h"
 #include "session.h"
+#include "typingpicklist.h"
 
-#include <QApplication>
 #include <QComboBox>
 #include <QGridLayout>
-#include <QHeaderView>
-#include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
-#include <QTableView>
 
 namespace mzt {
 
@@ -91,24 +88,12 @@ void PurchaseBillWindow::buildHeader(QGridLayout* grid)
     grid->setColumnStretch(1, 2);
     grid->setColumnStretch(3, 2);
 
-    // The typing list floats over the header and the lines, under the name field.
-    m_supplierList = new DataGrid(this);
-    m_supplierList->setObjectName(QStringLiteral("supplierList"));
-    m_supplierList->setColumns({GridColumn{QStringLiteral("编码"), QStringLiteral("编码")},
-                                GridColumn{QStringLiteral("公司名"), QStringLiteral("供应商名称")}});
-    m_supplierList->setFooterVisible(false);
-    m_supplierList->setAutoFillBackground(true);
-    m_supplierList->view()->setSelectionMode(QAbstractItemView::SingleSelection);
-    m_supplierList->view()->horizontalHeader()->setStretchLastSection(true);
-    m_supplierList->view()->installEventFilter(this);
-    m_supplierList->hide();
-    connect(m_supplierList, &DataGrid::rowActivated, this, [this](int row) { takeListedSupplier(row); });
-    m_supplierName->installEventFilter(this);
-    // The list goes away once the cursor is neither in the name nor in the list.
-    connect(qApp, &QApplication::focusChanged, this, [this](QWidget*, QWidget* now) {
-        if (m_supplierList->isVisible() && now && now != m_supplierName && !m_supplierList->isAncestorOf(now))
-            hideSupplierList();
-    });
+    m_supplierList = new TypingPickList(m_supplierName,
+                                        {GridColumn{QStringLiteral("编码"), QStringLiteral("编码")},
+                                         GridColumn{QStringLiteral("公司名"), QStringLiteral("供应商名称")}},
+                                        this);
+    m_supplierList->grid()->setObjectName(QStringLiteral("supplierList"));
+    connect(m_supplierList, &TypingPickList::rowTaken, this, [this](int row) { takeListedSupplier(row); });
 
     // Enter takes the supplier, then walks through the fields on into the lines.
     connect(m_supplierName, &QLineEdit::returnPressed, this, [this] {
@@ -119,13 +104,13 @@ void PurchaseBillWindow::buildHeader(QGridLayout* grid)
     connect(m_supplierName, &QLineEdit::textEdited, this, [this](const QString& text) {
         m_supplierCode->clear();
         if (engine().state() != BillState::Editing || text.trimmed().isEmpty()) {
-            hideSupplierList();
+            m_supplierList->hide();
             return;
         }
         try {
-            showSupplierList(SupplierLookup(session().db).FindSuppliers(text));
+            m_supplierList->showRows(SupplierLookup(session().db).FindSuppliers(text));
         } catch (const DbError& e) {
-            hideSupplierList();
+            m_supplierList->hide();
             session().prompter.error(e.message());
         }
     });
@@ -154,7 +139,7 @@ bool PurchaseBillWindow::lookUpSupplier()
     try {
         rows = SupplierLookup(session().db).FindSuppliers(text);
     } catch (const DbError& e) {
-        hideSupplierList();
+        m_supplierList->hide();
         session().prompter.error(e.message());
         return false;
     }
@@ -163,62 +148,21 @@ bool PurchaseBillWindow::lookUpSupplier()
         takeSupplier(choice.code, choice.name);
         return true;
     }
-    showSupplierList(rows);
-    if (!rows.isEmpty()) {
-        m_supplierList->setCurrentRow(0);
-        m_supplierList->view()->setFocus();
-    }
+    m_supplierList->showRows(rows);
+    m_supplierList->focusList();
     return false;
 }
 
-void PurchaseBillWindow::showSupplierList(const Rows& rows)
+DataGrid* PurchaseBillWindow::supplierList() const
 {
-    m_supplierList->setRows(rows);
-    if (rows.isEmpty()) {
-        hideSupplierList();
-        return;
-    }
-    QTableView* view = m_supplierList->view();
-    const int shown = int(std::min<qsizetype>(rows.size(), 8));
-    const int height = view->horizontalHeader()->sizeHint().height() +
-                       shown * view->verticalHeader()->defaultSectionSize() + 2 * view->frameWidth() + 2;
-    const QPoint at = m_supplierName->mapTo(this, QPoint(0, m_supplierName->height()));
-    m_supplierList->setGeometry(at.x(), at.y(), std::max(m_supplierName->width(), 360), height);
-    m_supplierList->raise();
-    m_supplierList->show();
-}
-
-void PurchaseBillWindow::hideSupplierList()
-{
-    m_supplierList->hide();
+    return m_supplierList->grid();
 }
 
 void PurchaseBillWindow::takeListedSupplier(int row)
 {
-    if (row < 0 || row >= m_supplierList->rowCount())
-        return;
-    takeSupplier(m_supplierList->rowValue(row, QStringLiteral("编码")).toString(),
-                 m_supplierList->rowValue(row, QStringLiteral("公司名")).toString());
+    const SupplierChoice choice = SupplierChoice::fromValues(m_supplierList->rowTexts(row));
+    takeSupplier(choice.code, choice.name);
     fieldAfterSupplier()->setFocus();
-}
-
-bool PurchaseBillWindow::eventFilter(QObject* watched, QEvent* event)
-{
-    if (event->type() == QEvent::KeyPress && m_supplierList->isVisible()) {
-        const int key = static_cast<QKeyEvent*>(event)->key();
-        // Down from the name walks into the list; Esc in the list goes back to the name.
-        if (watched == m_supplierName && key == Qt::Key_Down) {
-            m_supplierList->setCurrentRow(0);
-            m_supplierList->view()->setFocus();
-            return true;
-        }
-        if (watched == m_supplierList->view() && key == Qt::Key_Escape) {
-            hideSupplierList();
-            m_supplierName->setFocus();
-            return true;
-        }
-    }
-    return BillWindow::eventFilter(watched, event);
 }
 
 bool PurchaseBillWindow::browseSuppliers()
@@ -235,7 +179,7 @@ bool PurchaseBillWindow::browseSuppliers()
 
 void PurchaseBillWindow::takeSupplier(const QString& code, const QString& name)
 {
-    hideSupplierList();
+    m_supplierList->hide();
     m_supplierCode->setText(code);
     m_supplierName->setText(name);
 }
@@ -271,7 +215,7 @@ void PurchaseBillWindow::setHeaderEditable(bool editable)
 {
     setFieldEditable(m_supplierName, editable);
     if (!editable)
-        hideSupplierList();
+        m_supplierList->hide();
     // The code is only ever filled by a pick.
     setFieldEditable(m_supplierCode, false);
     m_findSupplier->setEnabled(editable);

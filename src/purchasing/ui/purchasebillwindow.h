@@ -8,6 +8,7 @@ class QPushButton;
 namespace mzt {
 
 class DataGrid;
+class TypingPickList;
 
 // The header the goods receipt and the purchase return share: the supplier by name (typing
 // lists the suppliers whose code or name holds the text; Enter takes the only one or moves
@@ -26,7 +27,7 @@ public:
     QLineEdit* invoiceBox() const { return m_invoice; }
     QLineEdit* remarkBox() const { return m_remark; }
     // The suppliers fitting the typed name, shown under it while it is typed.
-    DataGrid* supplierList() const { return m_supplierList; }
+    DataGrid* supplierList() const;
 
     // Enter in "供商名称": one fitting supplier is taken at once; with several the list takes
     // the focus, and Enter or a double-click on a row takes that one. False when nothing was
@@ -50,13 +51,8 @@ protected:
     // Call once, at the end of the subclass's constructor, in place of setUpWindow().
     void setUpPurchaseWindow();
 
-    bool eventFilter(QObject* watched, QEvent* event) override;
-
 private:
     void takeSupplier(const QString& code, const QString& name);
-    // The list under the name field with these suppliers; hidden when there are none.
-    void showSupplierList(const Rows& rows);
-    void hideSupplierList();
     void takeListedSupplier(int row);
     // The field after the supplier: the order number on a receipt, else the summary.
     QWidget* fieldAfterSupplier() const;
@@ -72,7 +68,7 @@ private:
     QComboBox* m_summary = nullptr;
     QLineEdit* m_invoice = nullptr;
     QLineEdit* m_remark = nullptr;
-    DataGrid* m_supplierList = nullptr;
+    TypingPickList* m_supplierList = nullptr;
 };
 
 } // namespace mzt
