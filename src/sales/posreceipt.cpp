@@ -2,7 +2,6 @@
 
 #include "inifile.h"
 
-#include <QCollator>
 #include <QRegularExpression>
 #include <QDir>
 #include <QElapsedTimer>
@@ -208,9 +207,15 @@ QString sendToCups(const QString& queue, const QByteArray& bytes)
 QStringList devices(const QString& folder, const QString& pattern)
 {
     QStringList names = QDir(folder).entryList({pattern}, QDir::System | QDir::Files | QDir::NoDotAndDotDot);
-    QCollator collator;
-    collator.setNumericMode(true);
-    std::sort(names.begin(), names.end(), collator);
+    // ttyS2 before ttyS10: by the name, then by the number it ends in.
+    const auto split = [](const QString& n) {
+        qsizetype i = n.size();
+        while (i > 0 && n.at(i - 1).isDigit())
+            --i;
+        return std::pair{n.left(i), n.mid(i).toLongLong()};
+    };
+    std::sort(names.begin(), names.end(),
+              [&](const QString& a, const QString& b) { return split(a) < split(b); });
     QStringList out;
     for (const QString& n : names)
         out.append(QDir(folder).filePath(n));
