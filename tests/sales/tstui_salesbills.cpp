@@ -169,6 +169,8 @@ private slots:
     void queryFindsByCustomerAndOpens();
     void customerBrowserAndModify_data();
     void customerBrowserAndModify();
+    void customerListWhileTyping_data();
+    void customerListWhileTyping();
 };
 
 void TestSalesBillWindows::salesBillByKeyboard()
@@ -502,6 +504,65 @@ void TestSalesBillWindows::customerBrowserAndModify()
     QCOMPARE(w->priceClassBox()->text(), QStringLiteral("售价"));
     QCOMPARE(w->accountBox()->currentText(), QStringLiteral("农行"));
     QCOMPARE(w->engine().number(), number);
+}
+
+void TestSalesBillWindows::customerListWhileTyping_data()
+{
+    QTest::addColumn<QString>("typed");
+    QTest::addColumn<QStringList>("listed"); // the codes under the name after the last character
+    QTest::addColumn<QString>("keys");       // then: Enter in the name, or Down into the list and Enter
+    QTest::addColumn<QString>("code");       // the customer taken; empty: none
+    QTest::addColumn<QString>("priceClass");
+    QTest::newRow("narrowed to one, Enter in the name")
+        << QStringLiteral("乙") << QStringList{QStringLiteral("K002")} << QStringLiteral("enter")
+        << QStringLiteral("K002") << QStringLiteral("售价");
+    QTest::newRow("two, Enter moves into the list and takes the first")
+        << QStringLiteral("甲商") << QStringList{QStringLiteral("K001"), QStringLiteral("K003")}
+        << QStringLiteral("enter enter") << QStringLiteral("K001") << QStringLiteral("批价");
+    QTest::newRow("two, down to the second")
+        << QStringLiteral("甲商") << QStringList{QStringLiteral("K001"), QStringLiteral("K003")}
+        << QStringLiteral("down down enter") << QStringLiteral("K003") << QStringLiteral("售价");
+    QTest::newRow("by code") << QStringLiteral("k00")
+                             << QStringList{QStringLiteral("K001"), QStringLiteral("K002"),
+                                            QStringLiteral("K003")}
+                             << QString() << QString() << QString();
+}
+
+// Typing in "客户名称" lists the fitting customers under it; taking one fills the customer as
+// Enter does (class, account) and moves on to the lines.
+void TestSalesBillWindows::customerListWhileTyping()
+{
+    QFETCH(QString, typed);
+    QFETCH(QStringList, listed);
+    QFETCH(QString, keys);
+    QFETCH(QString, code);
+    QFETCH(QString, priceClass);
+    TestSession s;
+    fill(s);
+    s.db().exec(
+        QStringLiteral("insert into 客户(编码,公司名,性质,结账方式) values('K003','甲商店二部','售价','')"));
+    Tfrm_sell w(s.session());
+    showActive(&w);
+    QTest::keyClick(&w, Qt::Key_F2);
+    QCOMPARE(focused(), w.nameBox());
+    typeText(typed);
+    DataGrid* list = w.customerList();
+    QStringList shown;
+    for (int row = 0; list->isVisible() && row < list->rowCount(); ++row)
+        shown << list->rowValue(row, QStringLiteral("编码")).toString();
+    QCOMPARE(shown, listed);
+    QCOMPARE(focused(), w.nameBox());
+
+    for (const QString& key : keys.split(QLatin1Char(' '), Qt::SkipEmptyParts))
+        press(key == QStringLiteral("down") ? Qt::Key_Down : Qt::Key_Return);
+    QCOMPARE(w.codeBox()->text(), code);
+    if (code.isEmpty())
+        return;
+    QVERIFY(!list->isVisible());
+    QCOMPARE(w.priceClassBox()->text(), priceClass);
+    QCOMPARE(w.accountBox()->currentText(),
+             code == QStringLiteral("K002") ? QStringLiteral("农行") : QStringLiteral("现金"));
+    QVERIFY(w.lineEditor()->isAncestorOf(focused()));
 }
 
 MZT_TEST_MAIN(TestSalesBillWindows)

@@ -7,6 +7,7 @@
 #include "prompter.h"
 #include "salesbills.h"
 #include "session.h"
+#include "typingpicklist.h"
 
 #include <QCheckBox>
 #include <QComboBox>
@@ -122,6 +123,27 @@ void CustomerBillWindow::buildHeader(QGridLayout* grid)
     connect(m_name, &QLineEdit::returnPressed, this, [this] { findCustomerByName(); });
     connect(m_code, &QLineEdit::returnPressed, this, [this] { findCustomerByCode(); });
     connect(m_findCustomer, &QPushButton::clicked, this, [this] { browseCustomers(); });
+    m_customerList = new TypingPickList(m_name,
+                                        {GridColumn{QStringLiteral("编码"), QStringLiteral("编码")},
+                                         GridColumn{QStringLiteral("公司名"), QStringLiteral("公司名")},
+                                         GridColumn{QStringLiteral("联系人"), QStringLiteral("联系人")},
+                                         GridColumn{QStringLiteral("电话一"), QStringLiteral("电话")}},
+                                        this);
+    m_customerList->grid()->setObjectName(QStringLiteral("customerList"));
+    connect(m_customerList, &TypingPickList::rowTaken, this,
+            [this](int row) { takeCustomer(CustomerChoice::fromValues(m_customerList->rowTexts(row))); });
+    connect(m_name, &QLineEdit::textEdited, this, [this](const QString& text) {
+        if (engine().state() != BillState::Editing || text.trimmed().isEmpty()) {
+            m_customerList->hide();
+            return;
+        }
+        try {
+            m_customerList->showRows(CustomerLookup(session().db).FindCustomers(text.trimmed()));
+        } catch (const DbError& e) {
+            m_customerList->hide();
+            session().prompter.error(e.message());
+        }
+    });
     connect(m_salesperson->lineEdit(), &QLineEdit::returnPressed, this, [this] { m_account->setFocus(); });
     QWidget* afterAccount = m_order ? static_cast<QWidget*>(m_order) : m_invoice;
     connect(m_account->lineEdit(), &QLineEdit::returnPressed, this,
@@ -151,11 +173,27 @@ void CustomerBillWindow::findCustomerByName()
 {
     if (m_name->isReadOnly())
         return;
+    Rows rows;
     try {
-        takeCustomer(CustomerPickList::findAndPick(session(), m_name->text().trimmed(), this));
+        rows = CustomerLookup(session().db).FindCustomers(m_name->text().trimmed());
     } catch (const DbError& e) {
+        m_customerList->hide();
         session().prompter.error(e.message());
+        return;
     }
+    if (rows.size() > 1) {
+        m_customerList->showRows(rows);
+        m_customerList->focusList();
+        return;
+    }
+    if (rows.isEmpty())
+        session().prompter.message(CustomerLookup::notFoundText());
+    takeCustomer(rows.isEmpty() ? std::nullopt : std::optional(CustomerChoice::fromRow(rows.first())));
+}
+
+DataGrid* CustomerBillWindow::customerList() const
+{
+    return m_customerList->grid();
 }
 
 void CustomerBillWindow::findCustomerByCode()
@@ -207,6 +245,7 @@ void CustomerBillWindow::lookUpCustomerAgain()
 
 void CustomerBillWindow::takeCustomer(const std::optional<CustomerChoice>& choice, bool toLines)
 {
+    m_customerList->hide();
     if (!choice) {
         // Nothing taken: the customer fields start again.
         m_name->clear();
@@ -318,6 +357,8 @@ void CustomerBillWindow::setHeaderEditable(bool editable)
     if (m_order)
         setFieldEditable(m_order, editable);
     m_findCustomer->setVisible(editable);
+    if (!editable)
+        m_customerList->hide();
 }
 
 QWidget* CustomerBillWindow::firstHeaderField() const

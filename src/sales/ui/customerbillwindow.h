@@ -10,6 +10,9 @@ class QPushButton;
 
 namespace mzt {
 
+class DataGrid;
+class TypingPickList;
+
 // The header both customer bills share: the customer by name or code, salesperson,
 // settlement account, invoice number, remark, the customer's price class and the switch for
 // the customer's price history. The sales bill adds the order number, the arrears and the
@@ -30,8 +33,11 @@ public:
     QCheckBox* historyPriceBox() const { return m_historyPrice; }
     QCheckBox* zeroStockBox() const { return m_zeroStock; } // nullptr on a return
     QPushButton* findCustomerButton() const { return m_findCustomer; }
+    // The customers fitting the typed name, shown under it while it is typed.
+    DataGrid* customerList() const;
 
-    // Enter in "客户名称": the customers whose code or name holds the text.
+    // Enter in "客户名称": the customers whose code or name holds the text; the only one is
+    // taken, with several the list under the name takes the cursor.
     void findCustomerByName();
     // Enter in "客户编号": the customer of exactly that code.
     void findCustomerByCode();
@@ -77,6 +83,7 @@ private:
     QCheckBox* m_historyPrice = nullptr;
     QCheckBox* m_zeroStock = nullptr;
     QPushButton* m_findCustomer = nullptr;
+    TypingPickList* m_customerList = nullptr;
     // The fields the window does not show but a bill keeps: 货位, 摘要 and the forgiven
     // amount in 本次收款.
     QString m_place;
