@@ -8,6 +8,7 @@
 
 #include "billlineeditor.h"
 #include "customerbillwindow.h"
+#include "datagrid.h"
 #include "decimal.h"
 #include "input_modi_frm.h"
 #include "purchasebillwindow.h"
@@ -228,6 +229,17 @@ private slots:
         QVERIFY(BillQuery(s.session(), receipt.kind()).PrepareStatementPrint(statement, BillQueryFilter()));
         QVERIFY(statement.layout().first().texts().join(QString()).contains(QStringLiteral("贰仟伍佰圆整")));
         savePage(statement, QStringLiteral("receipt_statement"));
+
+        // The suppliers fitting a typed name, listed under it.
+        s.db().exec(QStringLiteral(
+            "insert into 供应商(编码,公司名,电话一) values('S02','宏远贸易公司','0571-2222 3333')"));
+        receipt.newBill();
+        QTest::sendKeyEvent(QTest::Press, receipt.supplierNameBox(), Qt::Key_unknown, QStringLiteral("宏"),
+                            Qt::NoModifier);
+        QVERIFY(receipt.supplierList()->isVisible());
+        QCOMPARE(receipt.supplierList()->rowCount(), 2);
+        save(receipt.grab().toImage(), QStringLiteral("supplier_typing"));
+        receipt.cancelEdit();
 
         Tfrm_xsthgl_modi salesReturn(s.session());
         salesReturn.newBill();
