@@ -28,14 +28,21 @@ QString text(const Row& r, const QString& column)
     return r.isNull(r.indexOf(column)) ? QString() : r.value(column).toString().trimmed();
 }
 
+// Trimmed and never null: a value not chosen is stored as '', not as NULL.
+QString stored(const QString& value)
+{
+    const QString t = value.trimmed();
+    return t.isNull() ? QStringLiteral("") : t;
+}
+
 PosDefaults trimmed(const PosDefaults& d)
 {
     PosDefaults t = d;
-    t.salesWarehouse = d.salesWarehouse.trimmed();
-    t.salesAccount = d.salesAccount.trimmed();
-    t.receiptWarehouse = d.receiptWarehouse.trimmed();
-    t.posWarehouse = d.posWarehouse.trimmed();
-    t.posAccount = d.posAccount.trimmed();
+    t.salesWarehouse = stored(d.salesWarehouse);
+    t.salesAccount = stored(d.salesAccount);
+    t.receiptWarehouse = stored(d.receiptWarehouse);
+    t.posWarehouse = stored(d.posWarehouse);
+    t.posAccount = stored(d.posAccount);
     return t;
 }
 

@@ -163,14 +163,22 @@ int main(int argc, char** argv)
         if (dialog.exec() != QDialog::Accepted || !login.loggedIn)
             return 0;
     }
-    if (IsPosOnlyUser(session)) {
-        // Such a user gets the POS window only; the program ends when it closes.
+    bool posOnly = false;
+    try {
+        posOnly = IsPosOnlyUser(session);
+    } catch (const DbError& e) {
+        prompter.error(e.message());
+        return 1;
+    }
+    if (posOnly) {
+        // Such a user gets the POS window only (after the same start check as the main
+        // window's entry, which shows its own database errors); the program ends when it closes.
         FunctionEntry pos;
         for (const FunctionEntry& f : functionTable())
             if (f.window == Action::PosStart)
                 pos = f;
         if (Tfrm_main::isAvailable(pos))
-            mainWindow.run(pos);
+            mainWindow.startPos(pos);
         else
             prompter.warn(noRightText());
         return 0;

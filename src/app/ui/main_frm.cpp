@@ -4,6 +4,7 @@
 #include "lock_system_frm.h"
 #include "locklogic.h"
 #include "loginlogic.h"
+#include "posdefaults.h"
 #include "prompter.h"
 #include "rights.h"
 
@@ -361,7 +362,34 @@ void Tfrm_main::run(const FunctionEntry& f)
         startProgram(f.window);
         return;
     }
+    if (f.window == Action::PosStart) {
+        startPos(f);
+        return;
+    }
     m_dispatcher.open(f, centralWidget());
+}
+
+void Tfrm_main::startPos(const FunctionEntry& f)
+{
+    QString problem;
+    try {
+        if (!f.right.isEmpty() && !HasRight(m_s.db, m_s.login.JobNo, f.right)) {
+            m_s.prompter.warn(noRightText());
+            return;
+        }
+        problem = PosDefaultsProblem(m_s.db);
+    } catch (const DbError& e) {
+        m_s.prompter.error(e.message());
+        return;
+    }
+    // The right is known by now: neither window tests it again.
+    if (!problem.isEmpty()) {
+        m_s.prompter.warn(problem);
+        m_dispatcher.ShowChildWindow({}, QStringLiteral("Tfrm_Default"), OpenMode::Modal, -1,
+                                     centralWidget());
+        return;
+    }
+    m_dispatcher.ShowChildWindow({}, QStringLiteral("Tfrm_sell_pos"), OpenMode::Modal, -1, centralWidget());
 }
 
 void Tfrm_main::lockSystem()

@@ -38,6 +38,9 @@ public:
     static bool isAvailable(const FunctionEntry& entry);
     // Runs an entry as its menu item, shortcut or shortcut-menu item does.
     void run(const FunctionEntry& entry);
+    // The counter entry: its right, then the check of the counter's defaults; the defaults
+    // window when they are not set up, else the POS window, modally.
+    void startPos(const FunctionEntry& entry);
     void showPage(int page);
     int currentPage() const;
     QString pageButtonText(int page) const;

@@ -19,6 +19,7 @@
 #include "other_input_loca_frm.h"
 #include "other_out_sell_frm.h"
 
+#include "default_frm.h"
 #include "locate_sell_frm.h"
 #include "sell_frm.h"
 #include "xsthgl_modi_frm.h"
@@ -92,6 +93,7 @@ void registerAllWindows()
                  [](Session& s, QWidget* p, int) { return new Tfrm_khth_loc(s, nullptr, p); });
     // Sales bills and sales returns, and their query windows on their own.
     registry.add(QStringLiteral("Tfrm_sell"), [](Session& s, QWidget* p, int) { return new Tfrm_sell(s, p); });
+    registry.add(QStringLiteral("Tfrm_Default"), [](Session& s, QWidget* p, int) { return new Tfrm_Default(s, p); });
     registry.add(QStringLiteral("Tfrm_xsthgl_modi"),
                  [](Session& s, QWidget* p, int) { return new Tfrm_xsthgl_modi(s, p); });
     registry.add(QStringLiteral("Tfrm_locate_sell"),
