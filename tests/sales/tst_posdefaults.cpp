@@ -170,6 +170,29 @@ private slots:
         QVERIFY(!db.inTransaction());
     }
 
+    // Only a stored 1 turns receipts on; a row left by hand may hold NULL.
+    void receiptSwitchRead_data()
+    {
+        QTest::addColumn<QVariant>("value");
+        QTest::addColumn<bool>("on");
+        QTest::newRow("null") << QVariant() << false;
+        QTest::newRow("0") << QVariant(0) << false;
+        QTest::newRow("1") << QVariant(1) << true;
+    }
+    void receiptSwitchRead()
+    {
+        QFETCH(QVariant, value);
+        QFETCH(bool, on);
+        TestSession s;
+        s.db().exec(QStringLiteral(
+                        "insert into 默认资料表(指针,POS仓库,收款去向,POS打印小票) values('商场POS',?,?,?)"),
+                    {shop, till, value.isValid() ? value : QVariant(QMetaType::fromType<int>())});
+        const PosDefaults d = LoadPosDefaults(s.db());
+        QCOMPARE(d.printReceipt, on);
+        QCOMPARE(d.posWarehouse, shop);
+        QCOMPARE(d.posAccount, till);
+    }
+
     void startCheck_data()
     {
         QTest::addColumn<QString>("rows");
