@@ -441,7 +441,7 @@ private slots:
                     {QString::fromUtf8(price)});
         db.exec(QStringLiteral("insert into 客户售价(商品编码,客户编码,最近售价) values('G1','C2',7)"));
         db.exec(QStringLiteral("delete from 架构版本"));
-        db.exec(QStringLiteral("insert into 架构版本 (版本) values (5)"));
+        db.exec(QStringLiteral("insert into 架构版本 (版本) values (3)"));
         QCOMPARE(SchemaInstaller::install(db), SchemaInstaller::latestVersion());
         QCOMPARE(count(db, QStringLiteral("select count(*) from 客户售价")), 2);
         QCOMPARE(lastPrice(db), Decimal(2));
