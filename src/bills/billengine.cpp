@@ -18,18 +18,6 @@ const QString flagColumn = QStringLiteral("审核标志");
 const QString codeColumn = QStringLiteral("编码");
 const QString programTitle = QStringLiteral("进销存软件");
 
-// A reason to refuse found inside an action's transaction: the transaction is rolled back
-// first, then the text is shown.
-class BillRefusal final : public std::runtime_error
-{
-public:
-    explicit BillRefusal(const QString& text) : std::runtime_error("bill refused"), m_text(text) {}
-    const QString& text() const { return m_text; }
-
-private:
-    QString m_text;
-};
-
 // Shows why an action stopped, after its transaction has been rolled back: a refusal as a
 // warning, a database error with the server's own text.
 void showFailure(Prompter& prompter)
@@ -119,6 +107,7 @@ struct BillEngine::Impl
     bool forAudit = false;      // … opened there for auditing
     bool orderByNumber = false; // once the query window opened a bill, the list goes "order by 单号"
     QDateTime numberMoment;     // the moment the new bill's number was made of
+    QString savedNumber;        // the number the last save stored
 };
 
 BillEngine::BillEngine(Session& session, const BillKind& kind, QObject* parent)
@@ -178,8 +167,16 @@ void BillEngine::reloadList()
     if (!d->singleNumber.isEmpty()) {
         d->list = m_session.db.query(head + QStringLiteral(" where 单号=?") + byTime, {d->singleNumber});
     } else {
-        d->list = m_session.db.query(head + QStringLiteral(" where 审核标志=0") +
-                                     (d->orderByNumber ? QStringLiteral(" order by 单号") : byTime));
+        QString where = QStringLiteral(" where 审核标志=0");
+        QVariantList values;
+        if (m_kind.listCondition) {
+            const auto [condition, bound] = m_kind.listCondition(m_session);
+            where += condition;
+            values = bound;
+        }
+        const bool byNumber = d->orderByNumber || m_kind.listByNumber;
+        d->list =
+            m_session.db.query(head + where + (byNumber ? QStringLiteral(" order by 单号") : byTime), values);
     }
     d->position = -1;
 }
@@ -497,6 +494,7 @@ bool BillEngine::SaveBill()
                 m_kind.afterSave(s, header, *m_lines);
             tx.commit();
             kept = true;
+            d->savedNumber = n;
         }
     } catch (...) {
         showFailure(s.prompter);
@@ -618,38 +616,12 @@ bool BillEngine::AuditBill(const QDate& today)
             !s.prompter.ask(m_kind.auditQuestion, QStringLiteral("单据审核")))
             return false;
 
-        // Prepared statements go after the transaction has ended: PostgreSQL cannot free them
-        // inside an aborted one.
-        std::unique_ptr<StockPoster> poster;
+        // The poster's prepared statements go after the transaction has ended: PostgreSQL
+        // cannot free them inside an aborted one.
+        StockPoster poster(s.db);
         TransactionGuard tx(s.db);
-        const QString date = today.toString(QStringLiteral("yyyy-MM-dd"));
-        const int changed = s.db.exec(QStringLiteral("update ") + quoteIdentifier(m_kind.headerTable) +
-                                          QStringLiteral(" set 审核标志=1, ") + m_kind.auditDateColumn +
-                                          QStringLiteral("=? where 单号=? and 审核标志=0"),
-                                      {date, n});
-        if (changed != 1) {
-            const bool exists =
-                s.db.exists(QStringLiteral("select 1 from ") + quoteIdentifier(m_kind.headerTable) +
-                                QStringLiteral(" where 单号=?"),
-                            {n});
-            throw BillRefusal(exists ? QStringLiteral("此单据已经审核,不能重复审核!")
-                                     : QStringLiteral("此单据已经被删除,不能审核!"));
-        }
-        WriteOperationLog(s.db, s.login.ComputerName, s.login.OperatorName, s.login.JobNo,
-                          QStringLiteral("重要"),
-                          QStringLiteral("审核") + m_kind.noun + QStringLiteral("单据,单据号为:") + n);
-        const Rows header =
-            s.db.query(QStringLiteral("select * from ") + quoteIdentifier(m_kind.headerTable) +
-                           QStringLiteral(" where 单号=?"),
-                       {n});
-        stored = header.isEmpty() ? HeaderValues() : valuesOf(header.first());
-        poster = std::make_unique<StockPoster>(s.db);
-        postStoredLines(s, m_kind, n, *poster, StockDirection::Audit);
-        if (m_kind.afterAudit) {
-            AuditContext ctx{s, n, stored, *poster, StockDirection::Audit};
-            m_kind.afterAudit(ctx);
-        }
-        missing = poster->missingWarehouses();
+        stored = AuditStored(n, today, poster);
+        missing = poster.missingWarehouses();
         tx.commit();
     } catch (...) {
         showFailure(s.prompter);
@@ -672,6 +644,41 @@ bool BillEngine::AuditBill(const QDate& today)
     if (!done.isEmpty())
         s.prompter.message(done);
     return true;
+}
+
+HeaderValues BillEngine::AuditStored(const QString& n, const QDate& today, StockPoster& poster)
+{
+    Session& s = m_session;
+    const QString date = today.toString(QStringLiteral("yyyy-MM-dd"));
+    const int changed = s.db.exec(QStringLiteral("update ") + quoteIdentifier(m_kind.headerTable) +
+                                      QStringLiteral(" set 审核标志=1, ") + m_kind.auditDateColumn +
+                                      QStringLiteral("=? where 单号=? and 审核标志=0"),
+                                  {date, n});
+    if (changed != 1) {
+        const bool exists =
+            s.db.exists(QStringLiteral("select 1 from ") + quoteIdentifier(m_kind.headerTable) +
+                            QStringLiteral(" where 单号=?"),
+                        {n});
+        throw BillRefusal(exists ? QStringLiteral("此单据已经审核,不能重复审核!")
+                                 : QStringLiteral("此单据已经被删除,不能审核!"));
+    }
+    WriteOperationLog(s.db, s.login.ComputerName, s.login.OperatorName, s.login.JobNo, QStringLiteral("重要"),
+                      QStringLiteral("审核") + m_kind.noun + QStringLiteral("单据,单据号为:") + n);
+    const Rows header = s.db.query(QStringLiteral("select * from ") + quoteIdentifier(m_kind.headerTable) +
+                                       QStringLiteral(" where 单号=?"),
+                                   {n});
+    HeaderValues stored = header.isEmpty() ? HeaderValues() : valuesOf(header.first());
+    postStoredLines(s, m_kind, n, poster, StockDirection::Audit);
+    if (m_kind.afterAudit) {
+        AuditContext ctx{s, n, stored, poster, StockDirection::Audit};
+        m_kind.afterAudit(ctx);
+    }
+    return stored;
+}
+
+QString BillEngine::savedNumber() const
+{
+    return d->savedNumber;
 }
 
 bool BillEngine::UnauditBill()

@@ -17,11 +17,24 @@
 
 #include <functional>
 #include <memory>
+#include <stdexcept>
 
 namespace mzt {
 
 struct Session;
 class Report;
+
+// A reason to refuse found inside an action's transaction: the transaction is rolled back
+// first, then the text is shown.
+class BillRefusal final : public std::runtime_error
+{
+public:
+    explicit BillRefusal(const QString& text) : std::runtime_error("bill refused"), m_text(text) {}
+    const QString& text() const { return m_text; }
+
+private:
+    QString m_text;
+};
 
 enum class BillState
 {
@@ -111,6 +124,15 @@ public:
     // transaction: log, 审核标志 1→0 on exactly one row, the kind's beforeUnaudit, the stored
     // lines posted back. "反审核成功!"; the window then closes.
     bool UnauditBill();
+    // The audit's writes alone, inside the caller's transaction and without a question or a
+    // message: log, 审核标志 0→1 and the audit date on exactly one row (else BillRefusal), the
+    // stored lines posted through the caller's poster (made before the transaction began, so
+    // its statements outlive it), the kind's afterAudit. Returns the stored header. An action
+    // that moves more than the bill (a counter sale paid at once) builds on it.
+    HeaderValues AuditStored(const QString& number, const QDate& today, StockPoster& poster);
+    // The number the last successful SaveBill stored the bill under (a new bill's number may
+    // have moved on); empty before.
+    QString savedNumber() const;
 
     // Paging through the unaudited bills (or the one bill the query window opened).
     void First();

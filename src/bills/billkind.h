@@ -16,6 +16,7 @@
 
 #include <functional>
 #include <optional>
+#include <utility>
 
 namespace mzt {
 
@@ -32,8 +33,8 @@ struct SaveLineContext
     const HeaderValues& header; // as it is being stored (单号, 日期 … included)
     const BillLine& line;
     const LineLayout& layout;
-    const GoodsUnits& goods;    // the line's goods item (it exists: lines without one are not stored)
-    int sequence;               // the grid row number 1 … n (dropped lines leave gaps)
+    const GoodsUnits& goods; // the line's goods item (it exists: lines without one are not stored)
+    int sequence;            // the grid row number 1 … n (dropped lines leave gaps)
 
     QString cell(LineRole role) const;
     Decimal number(LineRole role) const; // the cell as a number, 0 when empty or not a number
@@ -52,7 +53,7 @@ struct AuditContext
 // Where a stored line keeps what the stock ledger posts.
 struct StockLineColumns
 {
-    QString warehouse;                        // 入库仓库, 出货仓库, 退货仓库
+    QString warehouse; // 入库仓库, 出货仓库, 退货仓库
     QString unit = QStringLiteral("大单位");
     QString quantity = QStringLiteral("件数量");
     QString baseQuantity = QStringLiteral("数量"); // smallest units; empty: computed at posting
@@ -62,10 +63,10 @@ struct StockLineColumns
 struct BillKind
 {
     // Identity.
-    QString key;             // "OJ", "QT", "X" …
-    QString noun;            // log noun: "新增" + noun + "单据,单据号为:" + number
-    QString windowClass;     // "Tfrm_other_input"
-    QString caption;         // "其它入库管理"
+    QString key;         // "OJ", "QT", "X" …
+    QString noun;        // log noun: "新增" + noun + "单据,单据号为:" + number
+    QString windowClass; // "Tfrm_other_input"
+    QString caption;     // "其它入库管理"
     QString queryWindowClass;
     QString queryCaption;    // "其它入库查询"
     QString queryButtonHint; // "其它入库单查询"
@@ -79,9 +80,9 @@ struct BillKind
     QString unauditRightTitle = QStringLiteral("操作提示");
 
     // Header. Values the window does not set are written as the defaults here ('' for text).
-    QStringList headerInsertColumns;     // insert column list of the header
-    HeaderValues headerDefaults;         // e.g. 本次付款 = 0, 数量合计 = 0
-    QStringList navigationColumns;       // columns of the unaudited-bill list
+    QStringList headerInsertColumns; // insert column list of the header
+    HeaderValues headerDefaults;     // e.g. 本次付款 = 0, 数量合计 = 0
+    QStringList navigationColumns;   // columns of the unaudited-bill list
     QString dateColumn = QStringLiteral("日期");
     QString timeColumn = QStringLiteral("时间");
     QString operatorColumn = QStringLiteral("操作员");
@@ -93,17 +94,17 @@ struct BillKind
     // Lines.
     LineLayout layout;
     PriceSource priceSource = PriceSource::CostPrice;
-    bool usePricePicture = true;          // "小数点位数"; else "0.00"
+    bool usePricePicture = true; // "小数点位数"; else "0.00"
     QString defaultDiscount = QStringLiteral("1.00");
-    QString defaultDiscountKey;           // bdchange.ini key overriding defaultDiscount ("销售出货默认折扣")
-    QString defaultWarehouseKey;          // bdchange.ini key ("其它入库"); empty: LoginContext's
+    QString defaultDiscountKey;  // bdchange.ini key overriding defaultDiscount ("销售出货默认折扣")
+    QString defaultWarehouseKey; // bdchange.ini key ("其它入库"); empty: LoginContext's
     bool stockCheck = false;
     bool fillProductionDate = false;
-    bool recalcZeroQuantity = false;      // Recalculate also recomputes a 0 quantity's amount
-    bool priceEditable = true;            // false: the price column takes no typing (盘点, 调拨)
-    bool defaultWarehouseOnly = false;    // the warehouse list offers only the default (DD, G, JC)
+    bool recalcZeroQuantity = false;   // Recalculate also recomputes a 0 quantity's amount
+    bool priceEditable = true;         // false: the price column takes no typing (盘点, 调拨)
+    bool defaultWarehouseOnly = false; // the warehouse list offers only the default (DD, G, JC)
     QString unitHintPrefix = QStringLiteral("单位转换:按1为 ");
-    int modifyAppendLimit = 13;           // modify appends an empty line up to this many lines
+    int modifyAppendLimit = 13; // modify appends an empty line up to this many lines
     QStringList lineInsertColumns;
     // Stored line → grid columns 1 … n (A1 of the load statements), in layout order.
     QStringList loadColumns;
@@ -115,37 +116,37 @@ struct BillKind
     bool keepWithoutLines = false;
 
     // Audit and un-audit.
-    std::optional<StockRule> stock;       // nullopt: the kind moves no stock
+    std::optional<StockRule> stock; // nullopt: the kind moves no stock
     StockLineColumns stockColumns;
     // The bill number of a new bill at a moment; empty: MakeBillNumber(prefix, moment).
     // A number taken meanwhile moves on second by second through this function.
     std::function<QString(Session&, const QDateTime&)> makeNumber;
-    QString auditQuestion;                // title "单据审核"; empty: no question
+    QString auditQuestion; // title "单据审核"; empty: no question
     QString auditDone = QStringLiteral("审核成功!");
     QString unauditQuestion = QStringLiteral("真的要反审单据吗？"); // title "单据反审"
     bool logUnauditBeforeQuestion = false;
-    bool warnMissingWarehouse = false;    // the "仓库不存在,系统不警告" option unticked
-    QString closeQuestion;                // "您现正在录入其它入库单,要退出吗？" (title "进销存软件")
+    bool warnMissingWarehouse = false; // the "仓库不存在,系统不警告" option unticked
+    QString closeQuestion; // "您现正在录入其它入库单,要退出吗？" (title "进销存软件")
 
     // Printing.
-    QString printTemplate;                // "zcfrf/printreport_other_input_modi_new_1.frf"
-    QString printTitle;                   // "其它入库信息报表"
-    QString printSql;                     // one bound value: the bill number
-    QString queryPrintSql;                // the query window's detail print; empty: printSql
+    QString printTemplate; // "zcfrf/printreport_other_input_modi_new_1.frf"
+    QString printTitle;    // "其它入库信息报表"
+    QString printSql;      // one bound value: the bill number
+    QString queryPrintSql; // the query window's detail print; empty: printSql
     // A reason to refuse printing a stored bill (its header row as stored); empty: printed.
     std::function<QString(const HeaderValues& header)> printRefusal;
 
     // Query window (the shared pattern).
     QStringList queryHeaderColumns;
     QStringList queryLineColumns;
-    QString partnerCodeColumn;            // 供应商 / 客户编码; empty: no partner filter
-    QString partnerNameColumn;            // 公司名 / 客户名称
-    QString partnerCodeTitle;             // "客户编码"; empty: the filter is not shown
-    QString partnerNameTitle;             // "客户名称"
+    QString partnerCodeColumn; // 供应商 / 客户编码; empty: no partner filter
+    QString partnerNameColumn; // 公司名 / 客户名称
+    QString partnerCodeTitle;  // "客户编码"; empty: the filter is not shown
+    QString partnerNameTitle;  // "客户名称"
     QString remarkTitle = QStringLiteral("备注");
     QString remarkColumn = QStringLiteral("备注");
-    QStringList sortChoices;              // "排序"
-    QString defaultSort;                  // used when the choice is empty
+    QStringList sortChoices; // "排序"
+    QString defaultSort;     // used when the choice is empty
     bool queryOnOpen = true;
     // "打印对账单": the bills the filters find, one row each, with their sums (金额合计,
     // 数量合计) in the single-row data set "合计" and the filter's dates for getqsrq/getzzrq.
@@ -154,6 +155,11 @@ struct BillKind
     QString statementTemplate;            // "zcfrf/printreport_main.frf"
     QString statementTitle;               // the preview's title
     bool reloadByNumberAfterSave = false; // the unaudited list is re-read "order by 单号" after a save
+    // The unaudited list only holds the bills this condition admits (" and …" with its bound
+    // values, e.g. the counter's own site); empty: every unaudited bill. listByNumber orders
+    // the list by 单号 instead of by date and time.
+    std::function<std::pair<QString, QVariantList>(Session&)> listCondition;
+    bool listByNumber = false;
 
     // Hooks. Those that run inside the action's transaction may throw DbError (the action is
     // rolled back and the message shown) and show no message themselves.

@@ -127,6 +127,8 @@ public:
 
     const LineEditorConfig& config() const { return m_config; }
     void setDefaultWarehouse(const QString& warehouse);
+    // The discount a new line takes from now on (the counter's member discount).
+    void setDefaultDiscount(const QString& discount) { m_config.defaultDiscount = discount; }
     // The stock check switched on or off while the bill is open ("允许零库存销售" unticked: on).
     void setStockCheck(bool on) { m_config.stockCheck = on; }
     void setCustomer(const CustomerPricing& customer);

@@ -1,0 +1,713 @@
+#include "pos.h"
+
+#include "billfamilies.h"
+#include "cashledger.h"
+#include "numbers.h"
+#include "posdefaults.h"
+#include "prompter.h"
+#include "report.h"
+#include "rights.h"
+#include "salesbills.h"
+#include "session.h"
+
+namespace mzt {
+
+namespace {
+
+const QString numberColumn = QStringLiteral("单号");
+const QString activeFlag = QStringLiteral("否");
+// Header values the lines take, carried with the header but never stored in it.
+const QString warehouseKey = QStringLiteral("POS仓库");
+const QString levelKey = QStringLiteral("会员等级");
+const QString roundingColumn = QStringLiteral("本次收款");
+
+// A text for "like … escape '!'" that matches itself only.
+QString likeLiteral(const QString& text)
+{
+    QString out;
+    for (const QChar c : text) {
+        if (c == QLatin1Char('!') || c == QLatin1Char('%') || c == QLatin1Char('_'))
+            out += QLatin1Char('!');
+        out += c;
+    }
+    return out;
+}
+
+QString siteSuffix(const Session& s)
+{
+    return QLatin1Char('(') + s.login.SalesSite + QLatin1Char(')');
+}
+
+QString headerText(const HeaderValues& header, const QString& column)
+{
+    return header.value(column).toString().trimmed();
+}
+
+// The receivable of a paid sale: already received in full (total − rounding), nothing owed.
+// Its customer is the member the stored card names (empty without a member).
+void insertPaidReceivable(AuditContext& c)
+{
+    const Decimal total = Decimal::fromVariant(c.header.value(QStringLiteral("金额合计")));
+    if (total <= Decimal())
+        return;
+    const Decimal rounding = Decimal::fromVariant(c.header.value(roundingColumn));
+    const QString card = headerText(c.header, QStringLiteral("发票号"));
+    const QString member =
+        card.isEmpty()
+            ? QString()
+            : c.session.db.scalar(QStringLiteral("select 持卡人姓名 from 会员 where 卡号=?"), {card})
+                  .value_or(QVariant())
+                  .toString()
+                  .trimmed();
+    const QString today = headerText(c.header, QStringLiteral("日期"));
+    c.session.db.exec(
+        QStringLiteral(
+            "insert into 销售应收款表(订单号,处理单据,客户名称,应收款编码,发生日期,收款日期,应收款,"
+            "去零头,已收款,欠款,录入日期,付清状态,发票号) values(?,?,?,?,?,?,?,?,?,?,?,?,?)"),
+        {card, c.number, member, MakeBillNumber(QStringLiteral("YS")), today, today, total.toVariant(),
+         rounding.toVariant(), (total - rounding).toVariant(), Decimal().toVariant(), today,
+         QStringLiteral("已付清"), headerText(c.header, QStringLiteral("发票号码"))});
+}
+
+BillKind makePosKind()
+{
+    BillKind k = salesOutboundKind();
+    k.key = QStringLiteral("POS");
+    k.windowClass = QStringLiteral("Tfrm_sell_pos");
+    k.caption = QStringLiteral("商场POS销售");
+    k.prefix = QStringLiteral("POS");
+    k.makeNumber = [](Session& s, const QDateTime& moment) -> QString {
+        return MakeBillNumber(QStringLiteral("POS"), moment) + siteSuffix(s);
+    };
+    k.layout.columns = {
+        {LineRole::Code, QStringLiteral("速记码")},   {LineRole::Unit, QStringLiteral("单位")},
+        {LineRole::Quantity, QStringLiteral("数量")}, {LineRole::Discount, QStringLiteral("折扣")},
+        {LineRole::Price, QStringLiteral("售价")},    {LineRole::Amount, QStringLiteral("实收金额")},
+        {LineRole::Name, QStringLiteral("品名规格")},
+    };
+    k.priceSource = PriceSource::RetailPrice;
+    k.usePricePicture = false;
+    k.defaultDiscount = QStringLiteral("1.00");
+    k.defaultDiscountKey.clear();
+    k.defaultWarehouseKey.clear();
+    k.stockCheck = false;
+    k.fillProductionDate = false;
+    k.lineInsertColumns = ColumnList("序号,单号,编码,品名,单位,售价,数量,金额,大单位,件数量,进率,件售价,"
+                                     "原售价,出货仓库,备注,成本价,客户编码");
+    // 进率 holds the line's discount, so it comes back into the discount column.
+    k.loadColumns = ColumnList("编码,大单位,件数量,进率,件售价,金额,品名");
+    k.lineValues = [](const SaveLineContext& c) {
+        HeaderValues v = CustomerLineValues(c, LineRole::Remark);
+        v.insert(QStringLiteral("出货仓库"), c.header.value(warehouseKey).toString());
+        v.insert(QStringLiteral("备注"), QString());
+        v.insert(QStringLiteral("客户编码"), c.header.value(levelKey).toString());
+        return v;
+    };
+    k.checkBeforeSave = [](Session&, const HeaderValues&, BillLineModel& lines) {
+        lines.Recalculate();
+        return true;
+    };
+    k.prepareHeader = {};
+    // The counter keeps no customer price history.
+    k.afterSave = {};
+    k.afterAudit = insertPaidReceivable;
+    k.auditQuestion.clear();
+    k.closeQuestion.clear();
+    k.listCondition = [](Session& s) {
+        const bool allSites = HasRight(s.db, s.login.JobNo, QStringLiteral("查看所有站点数据"));
+        const QString pattern =
+            allSites ? QStringLiteral("POS%") : QStringLiteral("POS%") + likeLiteral(siteSuffix(s));
+        return std::pair<QString, QVariantList>(QStringLiteral(" and 单号 like ? escape '!'"), {pattern});
+    };
+    k.listByNumber = true;
+    k.printTemplate = QStringLiteral("zcfrf/printreport3_new1.frf");
+    k.printTitle = QStringLiteral("商场POS销售报表");
+    k.printSql = QStringLiteral(
+        "select DISTINCT 销售主.单号,品名,大单位,件数量,销售子.件售价,销售子.金额 ,销售主.帐户 ,"
+        "销售主.金额合计,操作员,销售子.备注,序号,进率 from 销售主,销售子 where 销售主.单号=销售子.单号 "
+        "and 销售主.单号=? order by 序号");
+    k.queryPrintSql.clear();
+    k.printRefusal = {};
+    return k;
+}
+
+// Reads a refusal or database error after the transaction has been rolled back.
+void showFailure(Prompter& prompter)
+{
+    try {
+        throw;
+    } catch (const BillRefusal& r) {
+        prompter.warn(r.text());
+    } catch (const MoneyRefusal& r) {
+        prompter.warn(r.message());
+    } catch (const DbError& e) {
+        prompter.error(e.message());
+    } catch (const std::exception& e) {
+        prompter.error(QString::fromUtf8(e.what()));
+    }
+}
+
+const QString defaultsMissingText = QStringLiteral("请先设置好POS销售默认参数!");
+const QString tenderedShortText = QStringLiteral("所收款不能小于应收金额!");
+
+} // namespace
+
+const BillKind& posSaleKind()
+{
+    static const BillKind kind = makePosKind();
+    return kind;
+}
+
+QString walkInCustomerName()
+{
+    return QStringLiteral("商场POS直接客户");
+}
+
+QString PosChangeText(const Decimal& due, const QString& tendered)
+{
+    const std::optional<Decimal> t = Decimal::parse(tendered.trimmed());
+    return t ? (*t - due).toString() : QStringLiteral("0");
+}
+
+PosSale::PosSale(Session& session, const QString& warehouse, const QString& account, QObject* parent)
+    : QObject(parent), m_session(session), m_engine(std::make_unique<BillEngine>(session, posSaleKind())),
+      m_warehouse(warehouse.trimmed()), m_account(account.trimmed())
+{
+    connect(m_engine.get(), &BillEngine::billChanged, this, [this] { emit saleChanged(); });
+}
+
+PosSale::~PosSale() = default;
+
+void PosSale::EnsureWalkInCustomer()
+{
+    Database& db = m_session.db;
+    const Rows found =
+        db.query(QStringLiteral("select 编码 from 客户 where 编码 like ? escape '!' and 公司名=? "
+                                "order by 编码"),
+                 {QString(QStringLiteral("%") + likeLiteral(siteSuffix(m_session))), walkInCustomerName()});
+    if (!found.isEmpty()) {
+        m_customerCode = found.first().value(0).toString().trimmed();
+        return;
+    }
+    m_customerCode = QStringLiteral("SCPOS01") + siteSuffix(m_session);
+    const QStringList columns =
+        ColumnList("编码,公司名,电话一,性质,电话二,应收款,联系人,负责人,地址,传真,邮件地址,"
+                   "所处街区,所处片区,行业类别,规模,信用等级,信用额度,结账方式,结账日,"
+                   "银行账号,税号,业务员,进场费,进场起始,进场天数,营业面积,桌数,包间,"
+                   "客户等级");
+    QVariantList values{m_customerCode, walkInCustomerName(), QStringLiteral("其它地址"),
+                        QStringLiteral("售价")};
+    QStringList marks;
+    for (int i = 0; i < columns.size(); ++i) {
+        marks << QStringLiteral("?");
+        if (i >= values.size())
+            values << QString();
+    }
+    db.exec(QStringLiteral("insert into 客户(") + columns.join(QLatin1Char(',')) +
+                QStringLiteral(") values(") + marks.join(QLatin1Char(',')) + QLatin1Char(')'),
+            values);
+}
+
+bool PosSale::open(const QDateTime& now)
+{
+    try {
+        EnsureWalkInCustomer();
+    } catch (const DbError& e) {
+        m_session.prompter.error(e.message());
+        return false;
+    }
+    m_engine->open();
+    NewSale(now);
+    return true;
+}
+
+QString PosSale::ReadDefaults()
+{
+    try {
+        const PosDefaults d = LoadPosDefaults(m_session.db);
+        m_warehouse = d.posWarehouse.trimmed();
+        m_account = d.posAccount.trimmed();
+        m_printReceipt = d.printReceipt;
+    } catch (const DbError& e) {
+        return e.message();
+    }
+    return m_account.isEmpty() ? QStringLiteral("请先设置收款去向!") : QString();
+}
+
+QString PosSale::usableText() const
+{
+    return m_account.isEmpty() || m_warehouse.isEmpty()
+               ? QStringLiteral("收款去向或仓库为空，不能进行POS操作!")
+               : QString();
+}
+
+void PosSale::setDefaults(const QString& warehouse, const QString& account)
+{
+    m_warehouse = warehouse.trimmed();
+    m_account = account.trimmed();
+}
+
+void PosSale::applyMemberDefaults()
+{
+    const bool withMember = m_memberOn && !m_member.discount.isEmpty();
+    lines().setDefaultDiscount(withMember ? m_member.discount : QStringLiteral("1.00"));
+    m_engine->setHeaderValue(QStringLiteral("发票号"), m_memberOn ? m_member.card : QString());
+    m_engine->setHeaderValue(levelKey, m_memberOn ? m_member.level : QString());
+}
+
+void PosSale::NewSale(const QDateTime& now)
+{
+    m_engine->CancelEdit();
+    m_engine->NewBill(now);
+    m_engine->setHeaderValue(QStringLiteral("发票号码"), QString());
+    m_engine->setHeaderValue(QStringLiteral("业务员"), QString());
+    m_engine->setHeaderValue(roundingColumn, QStringLiteral("0"));
+    applyMemberDefaults();
+    emit saleChanged();
+}
+
+PosEntry PosSale::HandleEntry(const QString& entry)
+{
+    const QString t = entry.trimmed();
+    if (t.isEmpty())
+        return PosEntry::Done;
+    if (t == QStringLiteral("\\")) {
+        NewSale();
+        return PosEntry::Done;
+    }
+    if (t == QStringLiteral("//"))
+        return PosEntry::Checkout;
+    if (t == QStringLiteral(">>"))
+        return PosEntry::OpenGoods;
+    if (t == QStringLiteral("=="))
+        return PosEntry::Close;
+    if (t == QStringLiteral("]]"))
+        return PosEntry::FocusQuantity;
+    if (t == QStringLiteral("<<")) {
+        setMemberDiscount(true);
+        return PosEntry::OpenMembers;
+    }
+    if (t == QStringLiteral("[[")) {
+        setMemberDiscount(false);
+        return PosEntry::Done;
+    }
+    if (t.startsWith(QStringLiteral("[["))) {
+        setMemberDiscount(true);
+        LookUpMember(t.mid(2));
+        return PosEntry::Done;
+    }
+    ScanBarcode(t);
+    return PosEntry::Done;
+}
+
+bool PosSale::ScanBarcode(const QString& barcode)
+{
+    BillLineModel& m = lines();
+    if (!m.isEditing())
+        return false;
+    Rows found;
+    try {
+        found = m_session.db.query(QStringLiteral("select 编码,条码,品名,单位,备注,批价,单位 from 商品 "
+                                                  "where 淘汰否=? and 备注=?"),
+                                   {activeFlag, barcode.trimmed()});
+    } catch (const DbError& e) {
+        m_session.prompter.error(e.message());
+        return false;
+    }
+    if (found.size() != 1) {
+        m_session.prompter.warn(QStringLiteral("此商品条形码还未登记!"));
+        return false;
+    }
+    const QString code = found.first().value(0).toString().trimmed();
+    const QString smallest = found.first().value(3).toString().trimmed().left(1);
+    for (int row = 0; row < m.lineCount(); ++row) {
+        if (m.cell(row, LineRole::Code).trimmed() == code &&
+            m.cell(row, LineRole::Unit).trimmed() == smallest) {
+            const Decimal q = Decimal::fromText(m.cell(row, LineRole::Quantity).trimmed()) + m_perScan;
+            m.setCell(row, m.config().layout.columnOf(LineRole::Quantity), q.toString());
+            m.LeaveQuantityCell(row);
+            m.Recalculate();
+            return true;
+        }
+    }
+    // The last line when it is still empty, else a new one.
+    int row = m.lineCount() - 1;
+    const QString last = m.cell(row, LineRole::Code).trimmed();
+    if (!last.isEmpty() && last != QStringLiteral("0"))
+        row = m.NextLine(row);
+    m.setCell(row, m.config().layout.columnOf(LineRole::Code), code);
+    if (!m.FillLine(row, code, true))
+        return false;
+    m.setCell(row, m.config().layout.columnOf(LineRole::Quantity), m_perScan.toString());
+    m.LeaveQuantityCell(row);
+    m.NextLine(row);
+    m.Recalculate();
+    return true;
+}
+
+QString PosSale::setQuantityPerScan(const QString& text)
+{
+    const QString t = text.trimmed();
+    if (t.isEmpty()) {
+        m_perScan = Decimal(1);
+    } else {
+        const std::optional<Decimal> q = Decimal::parse(t);
+        if (!q || *q <= Decimal()) {
+            m_session.prompter.warn(QStringLiteral("数量不能小于零!"));
+            m_perScan = Decimal(1);
+        } else {
+            m_perScan = *q;
+        }
+    }
+    return m_perScan.toString();
+}
+
+bool PosSale::LookUpMember(const QString& card)
+{
+    try {
+        const Rows found = m_session.db.query(
+            QStringLiteral("select 卡号,持卡人姓名,会员售价 from 会员 where 卡号=?"), {card.trimmed()});
+        if (found.isEmpty()) {
+            m_member = {};
+            applyMemberDefaults();
+            m_session.prompter.warn(QStringLiteral("没有找到此会员!"));
+            return false;
+        }
+        const Row& r = found.first();
+        PosMember member;
+        member.card = r.value(0).toString().trimmed();
+        member.name = r.value(1).toString().trimmed();
+        member.level = r.value(2).toString().trimmed().left(4);
+        const std::optional<QVariant> discount =
+            m_session.db.scalar(QStringLiteral("select 折扣 from 会员活动 where 会员类型=?"),
+                                {QString(member.level + QStringLiteral("折扣"))});
+        member.discount = discount && !discount->isNull()
+                              ? Decimal::fromVariant(*discount).format(QStringLiteral("0.00"))
+                              : QStringLiteral("1.00");
+        m_member = member;
+    } catch (const DbError& e) {
+        m_session.prompter.error(e.message());
+        return false;
+    }
+    applyMemberDefaults();
+    emit saleChanged();
+    return true;
+}
+
+void PosSale::setMemberDiscount(bool on)
+{
+    m_memberOn = on;
+    if (!on)
+        m_member = {};
+    applyMemberDefaults();
+    emit saleChanged();
+}
+
+bool PosSale::askForMemberCard()
+{
+    if (!m_memberOn || !m_member.name.isEmpty())
+        return false;
+    m_session.prompter.warn(QStringLiteral("请输入会员的卡号!"));
+    return true;
+}
+
+void PosSale::setSalesperson(const QString& name)
+{
+    m_engine->setHeaderValue(QStringLiteral("业务员"), name.trimmed());
+}
+
+void PosSale::setInvoiceNumber(const QString& text)
+{
+    m_engine->setHeaderValue(QStringLiteral("发票号码"), text.trimmed());
+}
+
+void PosSale::setRounding(const QString& text)
+{
+    const QString t = text.trimmed();
+    m_engine->setHeaderValue(roundingColumn, t.isEmpty() ? QStringLiteral("0") : t);
+}
+
+Decimal PosSale::rounding() const
+{
+    return Decimal::fromVariant(m_engine->headerValue(roundingColumn));
+}
+
+bool PosSale::defaultsMissing()
+{
+    if (!m_warehouse.isEmpty() && !m_account.isEmpty())
+        return false;
+    m_session.prompter.warn(defaultsMissingText);
+    return true;
+}
+
+bool PosSale::memberMissing()
+{
+    if (!m_memberOn || m_member.known())
+        return false;
+    m_session.prompter.warn(QStringLiteral("请输入会员姓名!"));
+    return true;
+}
+
+bool PosSale::SaveSale()
+{
+    BillEngine& e = *m_engine;
+    if (e.state() != BillState::Editing)
+        return false;
+    e.setHeaderValue(QStringLiteral("客户编码"), m_customerCode);
+    e.setHeaderValue(QStringLiteral("客户名称"), walkInCustomerName());
+    e.setHeaderValue(QStringLiteral("摘要"), QStringLiteral("销售"));
+    e.setHeaderValue(QStringLiteral("帐户"), QString());
+    e.setHeaderValue(QStringLiteral("货位"), QString());
+    e.setHeaderValue(QStringLiteral("备注"), QString());
+    e.setHeaderValue(QStringLiteral("操作员"), m_session.login.OperatorName);
+    e.setHeaderValue(warehouseKey, m_warehouse);
+    if (!e.SaveBill())
+        return false;
+    writeReceiptFile(e.savedNumber());
+    return true;
+}
+
+void PosSale::writeReceiptFile(const QString& number)
+{
+    // The copy on file only; the printer gets the receipt when the sale is paid.
+    PosPrintSettings settings = LoadPosPrintSettings(m_session.programFolder);
+    settings.printReceipt = false;
+    try {
+        const QString problem = WriteAndPrintReceipt(m_session.programFolder, ReceiptOf(number), settings);
+        if (!problem.isEmpty())
+            m_session.prompter.warn(problem);
+    } catch (const DbError& e) {
+        m_session.prompter.error(e.message());
+    }
+}
+
+PosCheckout PosSale::Checkout(const QDateTime& now)
+{
+    PosCheckout out;
+    if (defaultsMissing())
+        return out;
+    const Decimal total = lines().Recalculate();
+    if (total <= Decimal()) {
+        NewSale(now);
+        return out;
+    }
+    if (memberMissing())
+        return out;
+    if (!SaveSale())
+        return out;
+    out.number = m_engine->savedNumber();
+    try {
+        const Rows stored = m_session.db.query(
+            QStringLiteral("select 金额合计,本次收款 from 销售主 where 单号=? and 审核标志=0"), {out.number});
+        if (stored.isEmpty())
+            return out;
+        out.due =
+            Decimal::fromVariant(stored.first().value(0)) - Decimal::fromVariant(stored.first().value(1));
+    } catch (const DbError& e) {
+        m_session.prompter.error(e.message());
+        return out;
+    }
+    out.payable = true;
+    return out;
+}
+
+bool PosSale::ParkSale(const QDateTime& now)
+{
+    if (defaultsMissing())
+        return false;
+    const Decimal total = lines().Recalculate();
+    if (total > Decimal()) {
+        if (memberMissing())
+            return false;
+        // A sale that could not be stored stays on screen instead of being lost.
+        if (!SaveSale()) {
+            if (m_engine->state() != BillState::Editing)
+                NewSale(now);
+            return false;
+        }
+    }
+    NewSale(now);
+    return true;
+}
+
+void PosSale::RecallParked(bool previous, const QDateTime& now)
+{
+    BillEngine& e = *m_engine;
+    const bool fresh = e.isNewBill() || e.listPosition() < 0;
+    e.CancelEdit();
+    if (e.listSize() == 0) {
+        NewSale(now);
+        return;
+    }
+    if (fresh)
+        previous ? e.Last() : e.First();
+    else
+        previous ? e.Prior() : e.Next();
+    if (e.state() != BillState::Browsing || !e.ModifyBill(now)) {
+        NewSale(now);
+        return;
+    }
+    applyMemberDefaults();
+    emit saleChanged();
+}
+
+bool PosSale::VoidSale(const QDateTime& now)
+{
+    Session& s = m_session;
+    const QString n = m_engine->number();
+    if (!s.prompter.ask(QStringLiteral("确实要作废本单据吗？"), QStringLiteral("提示")))
+        return false;
+    try {
+        TransactionGuard tx(s.db);
+        // Only an unpaid sale goes; one paid at another till meanwhile stays as it is.
+        const int removed = s.db.exec(QStringLiteral("delete from 销售主 where 单号=? and 审核标志=0"), {n});
+        if (removed != 1 && s.db.exists(QStringLiteral("select 1 from 销售主 where 单号=?"), {n}))
+            throw BillRefusal(QStringLiteral("此单据已经收银审核,不能作废!"));
+        WriteOperationLog(s.db, s.login.ComputerName, s.login.OperatorName, s.login.JobNo,
+                          QStringLiteral("重要"), QStringLiteral("删除销售单据,单据号为:") + n);
+        s.db.exec(QStringLiteral("delete from 销售子 where 单号=?"), {n});
+        tx.commit();
+    } catch (...) {
+        showFailure(s.prompter);
+        return false;
+    }
+    m_engine->CancelEdit();
+    m_engine->open();
+    NewSale(now);
+    return true;
+}
+
+bool PosSale::PayPosSale(const QString& number, const Decimal& due, const Decimal& tendered,
+                         const QDate& today)
+{
+    Session& s = m_session;
+    if (m_account.isEmpty()) {
+        s.prompter.warn(QStringLiteral("收款去向不能为空!请先设置->商场POS资料!"));
+        return false;
+    }
+    if (tendered < due) {
+        s.prompter.warn(tenderedShortText);
+        return false;
+    }
+    const QString date = today.toString(QStringLiteral("yyyy-MM-dd"));
+    try {
+        StockPoster poster(s.db); // its statements outlive the transaction
+        TransactionGuard tx(s.db);
+        LockMoney(s.db);
+        // What is stored is paid: a sale changed at another till since the dialog opened is
+        // refused rather than paid at the old figure.
+        const Rows stored = s.db.query(
+            QStringLiteral("select 金额合计,本次收款,发票号码,审核标志 from 销售主 where 单号=?"), {number});
+        if (stored.isEmpty())
+            throw BillRefusal(QStringLiteral("此单据已经被删除,不能收银!"));
+        const Decimal paid =
+            Decimal::fromVariant(stored.first().value(0)) - Decimal::fromVariant(stored.first().value(1));
+        if (Decimal::fromVariant(stored.first().value(3)).isZero() && paid != due)
+            throw BillRefusal(QStringLiteral("此单据已经在其他地方被修改,请重新收银!"));
+        const HeaderValues header = m_engine->AuditStored(number, today, poster);
+        const QString receipt =
+            MakeMoneyCode(s.db, QStringLiteral("SK"), {QStringLiteral("销售收款表.收款单编码")});
+        const QString card = headerText(header, QStringLiteral("发票号"));
+        const QString member =
+            card.isEmpty() ? QString()
+                           : s.db.scalar(QStringLiteral("select 持卡人姓名 from 会员 where 卡号=?"), {card})
+                                 .value_or(QVariant())
+                                 .toString()
+                                 .trimmed();
+        s.db.exec(QStringLiteral(
+                      "insert into 销售收款表(客户名称,收款单编码,收款日期,收款金额,发票号,经手人,收款方式,"
+                      "收款去向,审核标志,备注,处理单号) values(?,?,?,?,?,?,?,?,?,?,?)"),
+                  {member, receipt, date, paid.toVariant(), headerText(header, QStringLiteral("发票号码")),
+                   s.login.OperatorName, QStringLiteral("现金"), m_account, 1,
+                   QStringLiteral("自动审核生成收款单"), number});
+        CashMovement move;
+        move.document = receipt;
+        move.date = date;
+        move.kind = QStringLiteral("销售收款出入");
+        move.side = CashSide::Debit;
+        move.amount = paid;
+        move.account = m_account;
+        CashLedger(s.db).Post(move);
+        tx.commit();
+    } catch (...) {
+        showFailure(s.prompter);
+        return false;
+    }
+
+    m_engine->CancelEdit();
+    m_engine->open();
+    NewSale();
+
+    // The sale is stored; a missing printer or display only says so now.
+    QStringList problems;
+    try {
+        PosPrintSettings settings = LoadPosPrintSettings(s.programFolder);
+        settings.printReceipt = settings.printReceipt || m_printReceipt;
+        problems << WriteAndPrintReceipt(s.programFolder, ReceiptOf(number), settings);
+        if (settings.customerDisplay)
+            problems << ShowOnCustomerDisplay(settings, due, tendered - due);
+    } catch (const DbError& e) {
+        problems << e.message();
+    }
+    for (const QString& p : problems) {
+        if (!p.isEmpty())
+            s.prompter.warn(p);
+    }
+    return true;
+}
+
+void PosSale::PaymentCancelled(const QDateTime& now)
+{
+    BillEngine& e = *m_engine;
+    e.CancelEdit();
+    e.Last();
+    if (e.state() != BillState::Browsing || !e.ModifyBill(now)) {
+        NewSale(now);
+        return;
+    }
+    applyMemberDefaults();
+    emit saleChanged();
+}
+
+PosReceipt PosSale::ReceiptOf(const QString& number)
+{
+    Database& db = m_session.db;
+    PosReceipt r;
+    const Row company = ReadCompanyData(db);
+    r.companyName =
+        company.count() > 0 ? company.value(QStringLiteral("公司名")).toString().trimmed() : QString();
+    if (r.companyName.isEmpty())
+        r.companyName = m_session.login.CompanyName;
+    r.jobNo = m_session.login.JobNo;
+    r.billNumber = number;
+    const QDateTime now = QDateTime::currentDateTime();
+    r.date = now.toString(QStringLiteral("yyyy-MM-dd"));
+    r.time = now.toString(QStringLiteral("hh:mm:ss"));
+    for (const Row& line :
+         db.query(QStringLiteral("select 品名,大单位,件数量,件售价,金额 from 销售子 where 单号=? "
+                                 "order by 序号"),
+                  {number})) {
+        PosReceiptLine l;
+        l.name = line.value(0).toString();
+        l.unit = line.value(1).toString();
+        l.quantity = Decimal::fromVariant(line.value(2));
+        l.price = Decimal::fromVariant(line.value(3));
+        l.amount = Decimal::fromVariant(line.value(4));
+        r.total += l.amount;
+        r.lines << l;
+    }
+    r.memberDiscount = m_memberOn && !m_member.discount.isEmpty() ? m_member.discount : QStringLiteral("0");
+    return r;
+}
+
+Rows PosSale::SaleReportRows(const QString& number)
+{
+    return m_session.db.query(posSaleKind().printSql, {number});
+}
+
+bool PosSale::PrepareSaleReport(Report& report, const QString& number)
+{
+    return m_engine->PreparePrint(report, number, false);
+}
+
+} // namespace mzt

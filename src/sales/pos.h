@@ -1,0 +1,172 @@
+#pragma once
+
+// The counter sale: an ordinary sales bill with its own number ("POS…(site)"), the walk-in
+// customer, the counter's warehouse and cash account, priced at 售价 with the member's
+// discount. A sale is parked unaudited or paid: paying audits it, takes the goods out of the
+// counter's warehouse, writes the receivable as settled and its receipt, and books the cash,
+// all in one transaction.
+
+#include "billengine.h"
+#include "decimal.h"
+#include "posreceipt.h"
+
+#include <QDateTime>
+#include <QObject>
+#include <QString>
+
+#include <optional>
+
+namespace mzt {
+
+class Report;
+struct Session;
+
+const BillKind& posSaleKind();
+
+// The walk-in customer's name and the code it is created with ("SCPOS01(" + site + ")").
+QString walkInCustomerName();
+
+// The member on the sale: card, holder, level (the first four characters of 会员售价, such as
+// 普通会员) and the discount factor "0.00" (1.00 when the level has no 会员活动 row).
+struct PosMember
+{
+    QString card;
+    QString name;
+    QString level;
+    QString discount;
+    bool known() const { return !name.isEmpty() && !level.isEmpty(); }
+};
+
+// What an entry typed or scanned into the barcode box asks the window to do beyond what the
+// logic did itself.
+enum class PosEntry
+{
+    Done,          // handled (scanned, new sale, member switch …); the box is emptied
+    Checkout,      // "//": the checkout runs
+    OpenGoods,     // ">>": the goods window
+    OpenMembers,   // "<<": the member window (member discount already on)
+    FocusQuantity, // "]]": the cursor to "销售数量:"
+    Close,         // "==": the window closes
+};
+
+// What a checkout leaves for the window.
+struct PosCheckout
+{
+    bool payable = false; // the sale is stored: the cash dialog opens with number and due
+    QString number;
+    Decimal due;
+};
+
+// "找    零：" for a tendered text: tendered − due as plain decimal text, "0" when the text is
+// not a number.
+QString PosChangeText(const Decimal& due, const QString& tendered);
+
+class PosSale final : public QObject
+{
+    Q_OBJECT
+public:
+    PosSale(Session& session, const QString& warehouse, const QString& account, QObject* parent = nullptr);
+    ~PosSale() override;
+
+    BillEngine& engine() { return *m_engine; }
+    BillLineModel& lines() { return m_engine->lines(); }
+    const QString& warehouse() const { return m_warehouse; }
+    const QString& account() const { return m_account; }
+
+    // Opening: the walk-in customer ensured, the parked list read, a new sale started. A
+    // database error is shown and gives false.
+    bool open(const QDateTime& now = QDateTime::currentDateTime());
+    // The counter's defaults read again when the window is shown: warehouse, account and the
+    // receipt switch. Empty, or the text to show ("请先设置收款去向!" for an empty account).
+    QString ReadDefaults();
+    // "收款去向或仓库为空，不能进行POS操作!" when either is still empty; empty text otherwise.
+    QString usableText() const;
+    void setDefaults(const QString& warehouse, const QString& account);
+    bool printReceipt() const { return m_printReceipt; }
+
+    // `NewSale`: a fresh POS number, empty header fields, one empty editable line.
+    void NewSale(const QDateTime& now = QDateTime::currentDateTime());
+    // One entry of the barcode box (the special entries, a member card after "[[", else a
+    // barcode).
+    PosEntry HandleEntry(const QString& entry);
+    // `ScanBarcode`: the one active goods item whose 备注 is the barcode; its line in the
+    // smallest unit grows by the quantity per scan, else a new line is filled.
+    bool ScanBarcode(const QString& barcode);
+
+    // "销售数量:": empty gives "1"; a value not above 0 says "数量不能小于零!" and gives "1".
+    QString setQuantityPerScan(const QString& text);
+    QString quantityPerScan() const { return m_perScan.toString(); }
+
+    // Member: LookUpMember fills the member or says "没有找到此会员!" and empties it.
+    bool LookUpMember(const QString& card);
+    void setMemberDiscount(bool on);
+    bool memberDiscount() const { return m_memberOn; }
+    const PosMember& member() const { return m_member; }
+    // "请输入会员的卡号!" while member discount is on without a member; true when it said so.
+    bool askForMemberCard();
+
+    void setSalesperson(const QString& name);
+    void setInvoiceNumber(const QString& text);
+    // "去零头": what the sale forgives of its total.
+    void setRounding(const QString& text);
+    Decimal rounding() const;
+
+    // `Checkout`: nothing written for a total of 0 or less (a new sale starts); otherwise the
+    // sale is saved and handed to the cash dialog.
+    PosCheckout Checkout(const QDateTime& now = QDateTime::currentDateTime());
+    // `SaveSale`: the sale stored unaudited as a POS bill; the receipt file written.
+    bool SaveSale();
+    // `ParkSale`: saved without payment (when its total is above 0), then a new sale.
+    bool ParkSale(const QDateTime& now = QDateTime::currentDateTime());
+    // `RecallParked`: the previous or next parked sale reopened for editing; a new sale when
+    // there is none.
+    void RecallParked(bool previous, const QDateTime& now = QDateTime::currentDateTime());
+    // `VoidSale`: the sale on screen deleted after "确实要作废本单据吗？"; refused when it was
+    // paid meanwhile.
+    bool VoidSale(const QDateTime& now = QDateTime::currentDateTime());
+
+    // `PayPosSale`, "确定收银": the stored sale paid in one transaction (money lock, audit
+    // 审核标志 0→1 on exactly one row, stock out, receivable settled, audited receipt, cash
+    // booked). Refused when the sale was paid, voided or changed elsewhere, or when tendered is
+    // below due. After the commit the receipt is printed and the customer display shows total
+    // and change; their failures are shown then, the sale stays paid.
+    bool PayPosSale(const QString& number, const Decimal& due, const Decimal& tendered,
+                    const QDate& today = QDate::currentDate());
+    // The cash dialog closed without payment: the sale stays parked and the last parked sale
+    // is reopened for editing.
+    void PaymentCancelled(const QDateTime& now = QDateTime::currentDateTime());
+
+    // The sale report of "打印报表": template, data set, company header.
+    bool PrepareSaleReport(Report& report, const QString& number);
+    // The data set of the sale report.
+    Rows SaleReportRows(const QString& number);
+
+    // The receipt of a stored sale, as printed.
+    PosReceipt ReceiptOf(const QString& number);
+    // The walk-in customer's code for this site.
+    const QString& customerCode() const { return m_customerCode; }
+    int parkedCount() const { return m_engine->listSize(); }
+
+signals:
+    // The header or lines on screen were replaced; the window reads them again.
+    void saleChanged();
+
+private:
+    void EnsureWalkInCustomer();
+    void applyMemberDefaults();
+    bool defaultsMissing();
+    bool memberMissing();
+    void writeReceiptFile(const QString& number);
+
+    Session& m_session;
+    std::unique_ptr<BillEngine> m_engine;
+    QString m_warehouse;
+    QString m_account;
+    QString m_customerCode;
+    bool m_printReceipt = false;
+    bool m_memberOn = false;
+    PosMember m_member;
+    Decimal m_perScan = Decimal(1);
+};
+
+} // namespace mzt

@@ -1,0 +1,529 @@
+#include "testdb.h"
+
+#include "billtestkit.h"
+
+#include "decimal.h"
+#include "pos.h"
+#include "stocktables.h"
+
+using namespace mzt;
+using namespace mzt::test;
+
+namespace {
+
+const QDateTime noon(QDate(2026, 3, 2), QTime(12, 0, 0));
+const QDate payDay(2026, 3, 2);
+
+// The counter's warehouse 门店 and a second warehouse 总仓, the cash account 前台现金 holding
+// 100, and three goods: G1 (1件*12袋*24包, barcode 6901, 售价 0.9 a 包), G2 (个, barcode 6902,
+// 售价 12.5) and G3 (个, barcode 6903, retired). 1000 of each in every stock table.
+struct Fixture
+{
+    TestDatabase tdb;
+    Workstation ws{tdb.db(), tdb.folder()};
+
+    Fixture()
+    {
+        Database& d = tdb.db();
+        for (const QString& w : {QStringLiteral("门店"), QStringLiteral("总仓")}) {
+            StockTables::CreateWarehouseTable(d, w);
+            d.exec(QStringLiteral("insert into 货位(货位编码,货位名称) values(?,?)"), {w, w});
+        }
+        d.exec(QStringLiteral(
+            "insert into 银行帐户表(编号,账户名称,期初额,期未额) values('01','前台现金',100,100)"));
+        const QString goods = QStringLiteral(
+            "insert into 商品(编码,条码,品名,单位,大包装,小包装,柜组,换算数,进价,批价,售价,淘汰否,备注) "
+            "values(?,?,?,?,?,?,?,?,?,?,?,?,?)");
+        d.exec(goods,
+               {QStringLiteral("G1"), QStringLiteral("G1"), QStringLiteral("方便面"), QStringLiteral("包*24"),
+                QStringLiteral("件"), 288, QStringLiteral("1件*12袋*24包"), QStringLiteral("件袋包"), 0.5,
+                0.8, 0.9, QStringLiteral("否"), QStringLiteral("6901")});
+        d.exec(goods, {QStringLiteral("G2"), QStringLiteral("G2"), QStringLiteral("保温杯"),
+                       QStringLiteral("个"), QStringLiteral("个"), 1, QStringLiteral("1个"),
+                       QStringLiteral("个"), 8, 10, 12.5, QStringLiteral("否"), QStringLiteral("6902")});
+        d.exec(goods, {QStringLiteral("G3"), QStringLiteral("G3"), QStringLiteral("旧款杯"),
+                       QStringLiteral("个"), QStringLiteral("个"), 1, QStringLiteral("1个"),
+                       QStringLiteral("个"), 8, 10, 20, QStringLiteral("是"), QStringLiteral("6903")});
+        for (const QString& g : {QStringLiteral("G1"), QStringLiteral("G2"), QStringLiteral("G3")})
+            StockTables::AddGoodsRows(d, g);
+        for (const QString& t : {QStringLiteral("门店"), QStringLiteral("总仓"), QStringLiteral("库存")})
+            d.exec(QStringLiteral("update ") + quoteIdentifier(t) +
+                   QStringLiteral(" set 数量=1000, 金额=5000"));
+        d.exec(QStringLiteral(
+            "insert into 会员(快捷码,持卡人姓名,卡号,会员售价) values('ZS','张三','VIP1','普通会员')"));
+        d.exec(QStringLiteral(
+            "insert into 会员(快捷码,持卡人姓名,卡号,会员售价) values('LS','李四','VIP2','黄金会员')"));
+        d.exec(QStringLiteral("insert into 会员活动(会员类型,折扣) values('普通会员折扣',0.9)"));
+    }
+
+    Database& db() { return tdb.db(); }
+    Session& session() { return *ws.session; }
+    ScriptedPrompter& prompter() { return ws.prompter; }
+};
+
+std::unique_ptr<PosSale> openCounter(Session& s)
+{
+    auto pos = std::make_unique<PosSale>(s, QStringLiteral("门店"), QStringLiteral("前台现金"));
+    pos->open(noon);
+    return pos;
+}
+
+// The lines on screen as "code:unit:quantity:discount:amount", the empty last line left out.
+QString screenLines(BillLineModel& m)
+{
+    QStringList out;
+    for (int row = 0; row < m.lineCount(); ++row) {
+        if (m.cell(row, LineRole::Code).trimmed().isEmpty())
+            continue;
+        out << QStringList{m.cell(row, LineRole::Code), m.cell(row, LineRole::Unit),
+                           m.cell(row, LineRole::Quantity), m.cell(row, LineRole::Discount),
+                           m.cell(row, LineRole::Amount)}
+                   .join(QLatin1Char(':'));
+    }
+    return out.join(QLatin1Char(' '));
+}
+
+Decimal number(Database& db, const QString& sql, const QVariantList& values = {})
+{
+    return Decimal::fromVariant(db.scalar(sql, values).value_or(QVariant()));
+}
+
+Decimal balance(Database& db)
+{
+    return number(db, QStringLiteral("select 期未额 from 银行帐户表 where 账户名称='前台现金'"));
+}
+
+Decimal stock(Database& db, const QString& table, const QString& code)
+{
+    return stockValue(db, table, code, QStringLiteral("数量"));
+}
+
+// How often a sale was paid: its receipts, ledger rows and receivables.
+QString paidTimes(Database& db, const QString& n)
+{
+    return QStringList{
+        QString::number(count(db, QStringLiteral("select count(*) from 销售收款表 where 处理单号=?"), {n})),
+        QString::number(count(db,
+                              QStringLiteral("select count(*) from 现金明细表 where 编码 in "
+                                             "(select 收款单编码 from 销售收款表 where 处理单号=?)"),
+                              {n})),
+        QString::number(count(db, QStringLiteral("select count(*) from 销售应收款表 where 处理单据=?"), {n}))}
+        .join(QLatin1Char('/'));
+}
+
+void scan(PosSale& pos, const QStringList& codes)
+{
+    for (const QString& c : codes)
+        pos.HandleEntry(c);
+}
+
+} // namespace
+
+class TestPos final : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void paidSaleMovesStockDebtReceiptAndCash_data()
+    {
+        QTest::addColumn<QString>("rounding");
+        QTest::addColumn<QString>("paid");
+        QTest::newRow("whole total") << QStringLiteral("0") << QStringLiteral("87.5");
+        QTest::newRow("with rounding forgiven") << QStringLiteral("0.5") << QStringLiteral("87");
+    }
+    void paidSaleMovesStockDebtReceiptAndCash()
+    {
+        QFETCH(QString, rounding);
+        QFETCH(QString, paid);
+        Fixture f;
+        auto pos = openCounter(f.session());
+        QCOMPARE(count(f.db(),
+                       QStringLiteral("select count(*) from 客户 where 编码='SCPOS01()' and 公司名=?"),
+                       {walkInCustomerName()}),
+                 1);
+        scan(*pos, QStringList(7, QStringLiteral("6902")));
+        pos->setRounding(rounding);
+        const PosCheckout c = pos->Checkout(noon);
+        QVERIFY(c.payable);
+        QCOMPARE(c.number, QStringLiteral("POS20260302120000()"));
+        QCOMPARE(c.due, Decimal::fromText(paid));
+        QVERIFY(pos->PayPosSale(c.number, c.due, Decimal(100), payDay));
+        QVERIFY2(f.prompter().texts().isEmpty(), qPrintable(f.prompter().texts().join(u'|')));
+
+        Database& db = f.db();
+        QCOMPARE(auditFlag(db, posSaleKind(), c.number), 1);
+        const Rows header = db.query(QStringLiteral("select * from 销售主 where 单号=?"), {c.number});
+        QCOMPARE(header.first().value("客户编码").toString(), QStringLiteral("SCPOS01()"));
+        QCOMPARE(header.first().value("客户名称").toString(), walkInCustomerName());
+        QCOMPARE(header.first().value("摘要").toString(), QStringLiteral("销售"));
+        QCOMPARE(Decimal::fromVariant(header.first().value("金额合计")), Decimal::fromText(u"87.5"));
+        QCOMPARE(
+            db.scalar(QStringLiteral("select 出货仓库 from 销售子 where 单号=?"), {c.number})->toString(),
+            QStringLiteral("门店"));
+        QCOMPARE(stock(db, QStringLiteral("门店"), QStringLiteral("G2")), Decimal(993));
+        QCOMPARE(stock(db, QStringLiteral("总仓"), QStringLiteral("G2")), Decimal(1000));
+        QCOMPARE(stock(db, QStringLiteral("库存"), QStringLiteral("G2")), Decimal(993));
+
+        const Rows debt =
+            db.query(QStringLiteral("select 应收款,去零头,已收款,欠款,付清状态,客户名称 from 销售应收款表 "
+                                    "where 处理单据=?"),
+                     {c.number});
+        QCOMPARE(debt.size(), 1);
+        QCOMPARE(Decimal::fromVariant(debt.first().value(0)), Decimal::fromText(u"87.5"));
+        QCOMPARE(Decimal::fromVariant(debt.first().value(1)), Decimal::fromText(rounding));
+        QCOMPARE(Decimal::fromVariant(debt.first().value(2)), Decimal::fromText(paid));
+        QCOMPARE(Decimal::fromVariant(debt.first().value(3)), Decimal());
+        QCOMPARE(debt.first().value(4).toString(), QStringLiteral("已付清"));
+
+        const Rows receipt =
+            db.query(QStringLiteral("select 收款单编码,收款金额,收款方式,收款去向,审核标志,备注,收款日期 "
+                                    "from 销售收款表 where 处理单号=?"),
+                     {c.number});
+        QCOMPARE(receipt.size(), 1);
+        QVERIFY(receipt.first().value(0).toString().startsWith(QStringLiteral("SK")));
+        QCOMPARE(Decimal::fromVariant(receipt.first().value(1)), Decimal::fromText(paid));
+        QCOMPARE(receipt.first().value(2).toString(), QStringLiteral("现金"));
+        QCOMPARE(receipt.first().value(3).toString(), QStringLiteral("前台现金"));
+        QCOMPARE(receipt.first().value(4).toInt(), 1);
+        QCOMPARE(receipt.first().value(5).toString(), QStringLiteral("自动审核生成收款单"));
+        QCOMPARE(receipt.first().value(6).toString(), QStringLiteral("2026-03-02"));
+
+        const Rows ledger =
+            db.query(QStringLiteral("select 业务类型,借方发生,贷方发生,余额,备注,审核状态 from 现金明细表 "
+                                    "where 编码=?"),
+                     {receipt.first().value(0)});
+        QCOMPARE(ledger.size(), 1);
+        QCOMPARE(ledger.first().value(0).toString(), QStringLiteral("销售收款出入"));
+        QCOMPARE(Decimal::fromVariant(ledger.first().value(1)), Decimal::fromText(paid));
+        QCOMPARE(Decimal::fromVariant(ledger.first().value(2)), Decimal());
+        QCOMPARE(Decimal::fromVariant(ledger.first().value(3)), Decimal(100) + Decimal::fromText(paid));
+        QCOMPARE(ledger.first().value(4).toString(), QStringLiteral("前台现金"));
+        QCOMPARE(balance(db), Decimal(100) + Decimal::fromText(paid));
+
+        // The next sale is on screen and nothing is parked.
+        QCOMPARE(pos->parkedCount(), 0);
+        QVERIFY(pos->engine().isNewBill());
+        QCOMPARE(screenLines(pos->lines()), QString());
+        // The receipt file was written for the sale.
+        QVERIFY(QFile::exists(f.ws.session->programFolder + QStringLiteral("/output.txt")));
+    }
+
+    void scansAddUpOnTheSmallestUnitLine_data()
+    {
+        QTest::addColumn<QString>("perScan");
+        QTest::addColumn<QStringList>("entries");
+        QTest::addColumn<QString>("lines");
+        QTest::addColumn<QStringList>("messages");
+        QTest::newRow("three scans of 2") << QStringLiteral("2") << QStringList(3, QStringLiteral("6902"))
+                                          << QStringLiteral("G2:个:6:1.00:75.00") << QStringList();
+        QTest::newRow("two goods") << QStringLiteral("1")
+                                   << QStringList{QStringLiteral("6901"), QStringLiteral("6902"),
+                                                  QStringLiteral("6901")}
+                                   << QStringLiteral("G1:包:2:1.00:1.80 G2:个:1:1.00:12.50") << QStringList();
+        QTest::newRow("unknown and retired barcodes")
+            << QStringLiteral("1") << QStringList{QStringLiteral("999"), QStringLiteral("6903")} << QString()
+            << QStringList(2, QStringLiteral("此商品条形码还未登记!"));
+        QTest::newRow("quantity not above 0 counts 1")
+            << QStringLiteral("-3") << QStringList(2, QStringLiteral("6902"))
+            << QStringLiteral("G2:个:2:1.00:25.00") << QStringList{QStringLiteral("数量不能小于零!")};
+    }
+    void scansAddUpOnTheSmallestUnitLine()
+    {
+        QFETCH(QString, perScan);
+        QFETCH(QStringList, entries);
+        QFETCH(QString, lines);
+        QFETCH(QStringList, messages);
+        Fixture f;
+        auto pos = openCounter(f.session());
+        pos->setQuantityPerScan(perScan);
+        scan(*pos, entries);
+        QCOMPARE(screenLines(pos->lines()), lines);
+        QCOMPARE(f.prompter().texts(), messages);
+    }
+
+    void aScanBesideALargerUnitLineAddsASmallestUnitLine()
+    {
+        Fixture f;
+        auto pos = openCounter(f.session());
+        BillLineModel& m = pos->lines();
+        scan(*pos, {QStringLiteral("6901")});
+        m.setCell(0, m.config().layout.columnOf(LineRole::Unit), QStringLiteral("件"));
+        QVERIFY(m.LeaveUnitCell(0));
+        m.Recalculate();
+        scan(*pos, {QStringLiteral("6901")});
+        QCOMPARE(screenLines(m), QStringLiteral("G1:件:1:1.00:259.20 G1:包:1:1.00:0.90"));
+    }
+
+    void checkoutWithNothingToPayWritesNothing()
+    {
+        Fixture f;
+        auto pos = openCounter(f.session());
+        const PosCheckout c = pos->Checkout(noon);
+        QVERIFY(!c.payable);
+        QCOMPARE(count(f.db(), QStringLiteral("select count(*) from 销售主")), 0);
+        QVERIFY(pos->engine().isNewBill());
+    }
+
+    void parkedSaleIsRecalledChangedAndPaid()
+    {
+        Fixture f;
+        auto pos = openCounter(f.session());
+        scan(*pos, {QStringLiteral("6902")});
+        QVERIFY(pos->ParkSale(noon));
+        QCOMPARE(pos->parkedCount(), 1);
+        QCOMPARE(screenLines(pos->lines()), QString());
+        const QString parked = QStringLiteral("POS20260302120000()");
+        QCOMPARE(auditFlag(f.db(), posSaleKind(), parked), 0);
+
+        pos->RecallParked(true, noon.addSecs(60));
+        QCOMPARE(pos->engine().number(), parked);
+        QCOMPARE(pos->engine().state(), BillState::Editing);
+        QCOMPARE(screenLines(pos->lines()), QStringLiteral("G2:个:1:1.00:12.50"));
+        scan(*pos, {QStringLiteral("6902")});
+
+        // Cancelling the cash dialog leaves it parked and back on screen for editing.
+        PosCheckout c = pos->Checkout(noon.addSecs(60));
+        QVERIFY(c.payable);
+        QCOMPARE(c.number, parked);
+        QCOMPARE(c.due, Decimal(25));
+        pos->PaymentCancelled(noon.addSecs(90));
+        QCOMPARE(pos->engine().number(), parked);
+        QCOMPARE(pos->engine().state(), BillState::Editing);
+        QCOMPARE(auditFlag(f.db(), posSaleKind(), parked), 0);
+
+        c = pos->Checkout(noon.addSecs(120));
+        QVERIFY(pos->PayPosSale(c.number, c.due, Decimal(25), payDay));
+        QCOMPARE(auditFlag(f.db(), posSaleKind(), parked), 1);
+        QCOMPARE(count(f.db(), QStringLiteral("select count(*) from 销售主")), 1);
+        QCOMPARE(stock(f.db(), QStringLiteral("门店"), QStringLiteral("G2")), Decimal(998));
+        QCOMPARE(balance(f.db()), Decimal(125));
+        QCOMPARE(pos->parkedCount(), 0);
+    }
+
+    void parkedListHoldsThisSiteOnly()
+    {
+        Fixture f;
+        f.session().login.SalesSite = QStringLiteral("A");
+        auto a = openCounter(f.session());
+        scan(*a, {QStringLiteral("6902")});
+        QVERIFY(a->ParkSale(noon));
+        // The same 888 at site B does not see A's parked sale, but has its own walk-in customer.
+        Workstation other(f.db(), f.tdb.folder());
+        other.login.SalesSite = QStringLiteral("B");
+        f.db().exec(QStringLiteral("update 权限密码 set 查看所有站点数据=0 where 工号='888'"));
+        auto b = openCounter(*other.session);
+        QCOMPARE(b->parkedCount(), 0);
+        QCOMPARE(b->customerCode(), QStringLiteral("SCPOS01(B)"));
+        scan(*b, {QStringLiteral("6902")});
+        QVERIFY(b->ParkSale(noon.addSecs(1)));
+        QCOMPARE(b->parkedCount(), 1);
+        QCOMPARE(b->engine().number().right(3), QStringLiteral("(B)"));
+    }
+
+    void voidSale_data()
+    {
+        QTest::addColumn<bool>("paidElsewhere");
+        QTest::addColumn<int>("flagAfter");
+        QTest::addColumn<QString>("message");
+        QTest::newRow("parked sale") << false << -1 << QString();
+        QTest::newRow("paid at another till meanwhile")
+            << true << 1 << QStringLiteral("此单据已经收银审核,不能作废!");
+    }
+    void voidSale()
+    {
+        QFETCH(bool, paidElsewhere);
+        QFETCH(int, flagAfter);
+        QFETCH(QString, message);
+        Fixture f;
+        auto pos = openCounter(f.session());
+        scan(*pos, {QStringLiteral("6902")});
+        QVERIFY(pos->ParkSale(noon));
+        pos->RecallParked(true, noon);
+        const QString n = pos->engine().number();
+        if (paidElsewhere) {
+            const std::unique_ptr<Database> second = f.tdb.secondConnection();
+            Workstation till(*second, f.tdb.folder());
+            auto other = openCounter(*till.session);
+            QVERIFY(other->PayPosSale(n, Decimal::fromText(u"12.5"), Decimal(20), payDay));
+        }
+        f.prompter().clear();
+        QCOMPARE(pos->VoidSale(noon), !paidElsewhere);
+        QCOMPARE(f.prompter().shown.first().text, QStringLiteral("确实要作废本单据吗？"));
+        QCOMPARE(f.prompter().shown.first().title, QStringLiteral("提示"));
+        QCOMPARE(f.prompter().last(), message.isEmpty() ? QStringLiteral("确实要作废本单据吗？") : message);
+        QCOMPARE(auditFlag(f.db(), posSaleKind(), n), flagAfter);
+        QCOMPARE(count(f.db(), QStringLiteral("select count(*) from 销售子 where 单号=?"), {n}),
+                 paidElsewhere ? 1 : 0);
+        QCOMPARE(count(f.db(), QStringLiteral("select count(*) from 日志 where 操作内容=?"),
+                       {QString(QStringLiteral("删除销售单据,单据号为:") + n)}),
+                 paidElsewhere ? 0 : 1);
+    }
+
+    void memberDiscount_data()
+    {
+        QTest::addColumn<QString>("entry");
+        QTest::addColumn<QString>("name");
+        QTest::addColumn<QString>("lines");
+        QTest::addColumn<QStringList>("messages");
+        QTest::newRow("普通会员 with 0.9") << QStringLiteral("[[VIP1") << QStringLiteral("张三")
+                                           << QStringLiteral("G2:个:2:0.90:22.50") << QStringList();
+        QTest::newRow("黄金会员 without a discount row")
+            << QStringLiteral("[[VIP2") << QStringLiteral("李四") << QStringLiteral("G2:个:2:1.00:25.00")
+            << QStringList();
+        QTest::newRow("unknown card")
+            << QStringLiteral("[[VIP9") << QString() << QStringLiteral("G2:个:2:1.00:25.00")
+            << QStringList{QStringLiteral("没有找到此会员!")};
+    }
+    void memberDiscount()
+    {
+        QFETCH(QString, entry);
+        QFETCH(QString, name);
+        QFETCH(QString, lines);
+        QFETCH(QStringList, messages);
+        Fixture f;
+        auto pos = openCounter(f.session());
+        pos->HandleEntry(entry);
+        QVERIFY(pos->memberDiscount());
+        QCOMPARE(pos->member().name, name);
+        scan(*pos, {QStringLiteral("6902"), QStringLiteral("6902")});
+        QCOMPARE(screenLines(pos->lines()), lines);
+        QCOMPARE(f.prompter().texts(), messages);
+        const PosCheckout c = pos->Checkout(noon);
+        if (name.isEmpty()) {
+            // Member discount on without a member: nothing is stored.
+            QVERIFY(!c.payable);
+            QCOMPARE(f.prompter().last(), QStringLiteral("请输入会员姓名!"));
+            QCOMPARE(count(f.db(), QStringLiteral("select count(*) from 销售主")), 0);
+            return;
+        }
+        QVERIFY(pos->PayPosSale(c.number, c.due, c.due, payDay));
+        QCOMPARE(
+            f.db().scalar(QStringLiteral("select 发票号 from 销售主 where 单号=?"), {c.number})->toString(),
+            entry.mid(2));
+        QCOMPARE(
+            f.db().scalar(QStringLiteral("select 客户编码 from 销售子 where 单号=?"), {c.number})->toString(),
+            pos->member().level);
+        QCOMPARE(f.db()
+                     .scalar(QStringLiteral("select 客户名称 from 销售应收款表 where 处理单据=?"), {c.number})
+                     ->toString(),
+                 name);
+        QCOMPARE(f.db()
+                     .scalar(QStringLiteral("select 客户名称 from 销售收款表 where 处理单号=?"), {c.number})
+                     ->toString(),
+                 name);
+        // "[[" alone turns the member discount off again.
+        pos->HandleEntry(QStringLiteral("[["));
+        QVERIFY(!pos->memberDiscount());
+        scan(*pos, {QStringLiteral("6902")});
+        QCOMPARE(screenLines(pos->lines()), QStringLiteral("G2:个:1:1.00:12.50"));
+    }
+
+    void aSaleIsPaidOnce_data()
+    {
+        QTest::addColumn<bool>("otherTillFirst");
+        QTest::newRow("确定 pressed twice") << false;
+        QTest::newRow("another till paid the parked sale first") << true;
+    }
+    void aSaleIsPaidOnce()
+    {
+        QFETCH(bool, otherTillFirst);
+        Fixture f;
+        auto pos = openCounter(f.session());
+        scan(*pos, {QStringLiteral("6902"), QStringLiteral("6902")});
+        const PosCheckout c = pos->Checkout(noon);
+        QVERIFY(c.payable);
+        const std::unique_ptr<Database> second = f.tdb.secondConnection();
+        Workstation till(*second, f.tdb.folder());
+        auto other = openCounter(*till.session);
+        if (otherTillFirst) {
+            // The sale was left parked at this till; the other till recalls and pays it.
+            QCOMPARE(other->parkedCount(), 1);
+            other->RecallParked(true, noon);
+            const PosCheckout o = other->Checkout(noon.addSecs(5));
+            QCOMPARE(o.number, c.number);
+            QVERIFY(other->PayPosSale(o.number, o.due, Decimal(30), payDay));
+        } else {
+            QVERIFY(pos->PayPosSale(c.number, c.due, Decimal(30), payDay));
+        }
+        f.prompter().clear();
+        QVERIFY(!pos->PayPosSale(c.number, c.due, Decimal(30), payDay));
+        QCOMPARE(f.prompter().texts(), QStringList{QStringLiteral("此单据已经审核,不能重复审核!")});
+        QCOMPARE(paidTimes(f.db(), c.number), QStringLiteral("1/1/1"));
+        QCOMPARE(stock(f.db(), QStringLiteral("门店"), QStringLiteral("G2")), Decimal(998));
+        QCOMPARE(balance(f.db()), Decimal(125));
+    }
+
+    void paymentRefusals_data()
+    {
+        QTest::addColumn<QString>("tendered");
+        QTest::addColumn<QString>("account");
+        QTest::addColumn<bool>("changedElsewhere");
+        QTest::addColumn<QString>("message");
+        QTest::newRow("too little") << QStringLiteral("20") << QStringLiteral("前台现金") << false
+                                    << QStringLiteral("所收款不能小于应收金额!");
+        QTest::newRow("no account") << QStringLiteral("30") << QString() << false
+                                    << QStringLiteral("收款去向不能为空!请先设置->商场POS资料!");
+        QTest::newRow("account gone")
+            << QStringLiteral("30") << QStringLiteral("旧账户") << false << QString();
+        QTest::newRow("changed at another till") << QStringLiteral("30") << QStringLiteral("前台现金") << true
+                                                 << QStringLiteral("此单据已经在其他地方被修改,请重新收银!");
+    }
+    void paymentRefusals()
+    {
+        QFETCH(QString, tendered);
+        QFETCH(QString, account);
+        QFETCH(bool, changedElsewhere);
+        QFETCH(QString, message);
+        Fixture f;
+        auto pos = openCounter(f.session());
+        scan(*pos, {QStringLiteral("6902"), QStringLiteral("6902")});
+        const PosCheckout c = pos->Checkout(noon);
+        if (changedElsewhere)
+            f.db().exec(QStringLiteral("update 销售主 set 金额合计=40 where 单号=?"), {c.number});
+        pos->setDefaults(QStringLiteral("门店"), account);
+        f.prompter().clear();
+        QVERIFY(!pos->PayPosSale(c.number, c.due, Decimal::fromText(tendered), payDay));
+        QCOMPARE(f.prompter().shown.size(), 1);
+        if (!message.isEmpty())
+            QCOMPARE(f.prompter().last(), message);
+        QCOMPARE(auditFlag(f.db(), posSaleKind(), c.number), 0);
+        QCOMPARE(paidTimes(f.db(), c.number), QStringLiteral("0/0/0"));
+        QCOMPARE(stock(f.db(), QStringLiteral("门店"), QStringLiteral("G2")), Decimal(1000));
+        QCOMPARE(balance(f.db()), Decimal(100));
+    }
+
+    void changeText_data()
+    {
+        QTest::addColumn<QString>("due");
+        QTest::addColumn<QString>("tendered");
+        QTest::addColumn<QString>("change");
+        QTest::newRow("100 for 87.5")
+            << QStringLiteral("87.5") << QStringLiteral("100") << QStringLiteral("12.5");
+        QTest::newRow("exact") << QStringLiteral("87.5") << QStringLiteral("87.50") << QStringLiteral("0");
+        QTest::newRow("not a number")
+            << QStringLiteral("87.5") << QStringLiteral("1.2.") << QStringLiteral("0");
+        QTest::newRow("too little") << QStringLiteral("10") << QStringLiteral("4") << QStringLiteral("-6");
+    }
+    void changeText()
+    {
+        QFETCH(QString, due);
+        QFETCH(QString, tendered);
+        QFETCH(QString, change);
+        QCOMPARE(PosChangeText(Decimal::fromText(due), tendered), change);
+    }
+
+    void saleReportReadsTheStoredLines()
+    {
+        Fixture f;
+        auto pos = openCounter(f.session());
+        scan(*pos, {QStringLiteral("6902"), QStringLiteral("6901")});
+        const PosCheckout c = pos->Checkout(noon);
+        const Rows rows = pos->SaleReportRows(c.number);
+        QCOMPARE(rows.size(), 2);
+        QCOMPARE(rows.first().value("品名").toString(), QStringLiteral("保温杯"));
+        QCOMPARE(Decimal::fromVariant(rows.first().value("金额合计")), Decimal::fromText(u"13.4"));
+    }
+};
+
+MZT_TEST_MAIN(TestPos)
+#include "tst_pos.moc"
