@@ -2,10 +2,10 @@
 
 #include "inifile.h"
 
-#include <QRegularExpression>
 #include <QDir>
 #include <QElapsedTimer>
 #include <QFileInfo>
+#include <QRegularExpression>
 #include <QSaveFile>
 #include <QStringEncoder>
 
@@ -33,11 +33,15 @@ QStringEncoder gbkEncoder()
 {
     QStringEncoder encoder("GB18030");
     if (!encoder.isValid())
-        throw std::runtime_error("this Qt build has no GB18030 converter (ICU missing); receipts cannot be encoded");
+        throw std::runtime_error(
+            "this Qt build has no GB18030 converter (ICU missing); receipts cannot be encoded");
     return encoder;
 }
 
-int columnsFor(const PosPrintSettings& s) { return s.paperWidth == 76 ? 40 : 32; }
+int columnsFor(const PosPrintSettings& s)
+{
+    return s.paperWidth == 76 ? 40 : 32;
+}
 
 // The longest start of the text that fits in the width, never half a character.
 QString cutToWidth(const QString& text, int width)
@@ -117,19 +121,31 @@ QString portFromOldName(const QString& port)
 speed_t speedConstant(int speed)
 {
     switch (speed) {
-    case 1200: return B1200;
-    case 2400: return B2400;
-    case 4800: return B4800;
-    case 9600: return B9600;
-    case 19200: return B19200;
-    case 38400: return B38400;
-    case 57600: return B57600;
-    case 115200: return B115200;
-    default: return B0;
+    case 1200:
+        return B1200;
+    case 2400:
+        return B2400;
+    case 4800:
+        return B4800;
+    case 9600:
+        return B9600;
+    case 19200:
+        return B19200;
+    case 38400:
+        return B38400;
+    case 57600:
+        return B57600;
+    case 115200:
+        return B115200;
+    default:
+        return B0;
     }
 }
 
-QString errnoText(int error) { return QString::fromLocal8Bit(std::strerror(error)); }
+QString errnoText(int error)
+{
+    return QString::fromLocal8Bit(std::strerror(error));
+}
 
 // Raw 8N1 at the speed, no flow control, so the bytes reach the device unchanged.
 QString setSerial(int fd, int speed)
@@ -192,10 +208,12 @@ QString sendToCups(const QString& queue, const QByteArray& bytes)
     const QByteArray name = queue.toUtf8();
     const int job = cupsCreateJob(CUPS_HTTP_DEFAULT, name.constData(), "POS receipt", 0, nullptr);
     if (job == 0)
-        return QStringLiteral("打印队列 %1 不能接收：%2").arg(queue, QString::fromUtf8(cupsLastErrorString()));
+        return QStringLiteral("打印队列 %1 不能接收：%2")
+            .arg(queue, QString::fromUtf8(cupsLastErrorString()));
     if (cupsStartDocument(CUPS_HTTP_DEFAULT, name.constData(), job, "receipt", CUPS_FORMAT_RAW, 1) !=
             HTTP_STATUS_CONTINUE ||
-        cupsWriteRequestData(CUPS_HTTP_DEFAULT, bytes.constData(), size_t(bytes.size())) != HTTP_STATUS_CONTINUE ||
+        cupsWriteRequestData(CUPS_HTTP_DEFAULT, bytes.constData(), size_t(bytes.size())) !=
+            HTTP_STATUS_CONTINUE ||
         cupsFinishDocument(CUPS_HTTP_DEFAULT, name.constData()) != IPP_STATUS_OK) {
         const QString why = QString::fromUtf8(cupsLastErrorString());
         cupsCancelJob2(CUPS_HTTP_DEFAULT, name.constData(), job, 0);
@@ -222,7 +240,10 @@ QStringList devices(const QString& folder, const QString& pattern)
     return out;
 }
 
-QByteArray drawerKick() { return QByteArray("\x1B\x70\x00\x19\xFA", 5); }
+QByteArray drawerKick()
+{
+    return QByteArray("\x1B\x70\x00\x19\xFA", 5);
+}
 
 } // namespace
 
@@ -322,7 +343,10 @@ QString PosPrintSettingsProblem(const PosPrintSettings& s)
     return {};
 }
 
-QList<int> PosSerialSpeeds() { return {1200, 2400, 4800, 9600, 19200, 38400, 57600, 115200}; }
+QList<int> PosSerialSpeeds()
+{
+    return {1200, 2400, 4800, 9600, 19200, 38400, 57600, 115200};
+}
 
 QStringList PosPrinterPortChoices(const QString& devRoot)
 {
@@ -354,42 +378,45 @@ QStringList PosReceiptText(const PosReceipt& r, const PosPrintSettings& s)
     const QString dashes(w, QLatin1Char('-'));
     QStringList out;
     const QString title1 = GbkSafe(s.title1.trimmed());
-    out.append(centred(title1.isEmpty() ? GbkSafe(r.companyName.trimmed()) + QStringLiteral("购物清单") : title1, w));
+    out.append(centred(
+        title1.isEmpty() ? GbkSafe(r.companyName.trimmed()) + QStringLiteral("购物清单") : title1, w));
     if (!s.title2.trimmed().isEmpty())
         out.append(centred(GbkSafe(s.title2.trimmed()), w));
     out.append(dashes);
     out += pairLine(QStringLiteral("收银员:") + padRight(GbkSafe(r.jobNo), 10),
                     QStringLiteral("单号:") + GbkSafe(r.billNumber), w);
-    out += pairLine(QStringLiteral("日期:") + GbkSafe(r.date), QStringLiteral("  时间:") + GbkSafe(r.time), w);
+    out +=
+        pairLine(QStringLiteral("日期:") + GbkSafe(r.date), QStringLiteral("  时间:") + GbkSafe(r.time), w);
     out.append(dashes);
 
     // 76 mm: name, unit, quantity, price and amount on one line; 58 mm and names or figures too
     // wide for it: the name on its own line, the figures right-aligned under it.
     const int nameWidth = w == 40 ? 16 : 0;
     const QList<int> widths = w == 40 ? QList<int>{4, 6, 7, 7} : QList<int>{4, 7, 10, 11};
-    const QString heads = figures({QStringLiteral("单位"), QStringLiteral("数量"), QStringLiteral("单价"),
-                                   QStringLiteral("金额")},
-                                  widths);
+    const QString heads = figures(
+        {QStringLiteral("单位"), QStringLiteral("数量"), QStringLiteral("单价"), QStringLiteral("金额")},
+        widths);
     if (nameWidth > 0)
         out.append(padRight(QStringLiteral("商品名称"), nameWidth) + heads);
     else
         out += {QStringLiteral("商品名称"), padLeft(heads, w)};
     for (const PosReceiptLine& line : r.lines) {
         const QString name = GbkSafe(line.name.trimmed());
-        const QString figs = figures({line.unit.trimmed(), line.quantity.format(QStringLiteral("0.0##")),
-                                      line.price.format(QStringLiteral("0.00")),
-                                      line.amount.format(QStringLiteral("0.00"))},
-                                     widths);
+        const QString figs =
+            figures({line.unit.trimmed(), line.quantity.format(QStringLiteral("0.0##")),
+                     line.price.format(QStringLiteral("0.00")), line.amount.format(QStringLiteral("0.00"))},
+                    widths);
         if (nameWidth > 0 && GbkWidth(name) <= nameWidth && nameWidth + GbkWidth(figs) <= w)
             out.append(padRight(name, nameWidth) + figs);
         else
             out += {cutToWidth(name, w), padLeft(figs, w)};
     }
     out.append(dashes);
-    out += pairLine(QStringLiteral("合计金额:") + padLeft(r.total.format(QStringLiteral("0.00")), 4),
-                    QStringLiteral("    折扣:") +
-                        padLeft(GbkSafe(r.memberDiscount.isEmpty() ? QStringLiteral("0") : r.memberDiscount), 4),
-                    w);
+    out +=
+        pairLine(QStringLiteral("合计金额:") + padLeft(r.total.format(QStringLiteral("0.00")), 4),
+                 QStringLiteral("    折扣:") +
+                     padLeft(GbkSafe(r.memberDiscount.isEmpty() ? QStringLiteral("0") : r.memberDiscount), 4),
+                 w);
     if (s.blankForStamp) {
         for (int i = 0; i < 4; ++i)
             out.append(QStringLiteral(" "));
@@ -463,12 +490,12 @@ QString WriteAndPrintReceipt(const QString& programFolder, const PosReceipt& r, 
             // The drawer hangs on the receipt printer: without a receipt it still gets its kick.
             const QByteArray bytes = s.printReceipt ? PosReceiptPrinterBytes(lines, true, s.openDrawer)
                                                     : QByteArray("\x1B\x40", 2) + drawerKick();
-            const QString problem = port.isEmpty() ? QStringLiteral("请选择打印机端口!")
-                                                   : SendToPort(port, s.serialSpeed, bytes);
+            const QString problem =
+                port.isEmpty() ? QStringLiteral("请选择打印机端口!") : SendToPort(port, s.serialSpeed, bytes);
             if (!problem.isEmpty())
-                problems.append((s.printReceipt ? QStringLiteral("小票没有打印：")
-                                                : QStringLiteral("钱箱没有打开：")) +
-                                problem);
+                problems.append(
+                    (s.printReceipt ? QStringLiteral("小票没有打印：") : QStringLiteral("钱箱没有打开：")) +
+                    problem);
         }
     } catch (const std::exception& e) {
         problems.append(QStringLiteral("小票没有写出：%1").arg(QString::fromLocal8Bit(e.what())));

@@ -14,19 +14,19 @@ class BdChangeSettings;
 // The keys of posset.ini ([currensys]) that the counter and its settings window use.
 struct PosPrintSettings
 {
-    QString title1;          // 销售单标题1
-    QString title2;          // 销售单标题2
-    QString footer1;         // 销售单脚注1
-    QString footer2;         // 销售单脚注2
-    bool printReceipt = false;   // 是否打印小票
+    QString title1;               // 销售单标题1
+    QString title2;               // 销售单标题2
+    QString footer1;              // 销售单脚注1
+    QString footer2;              // 销售单脚注2
+    bool printReceipt = false;    // 是否打印小票
     bool customerDisplay = false; // 顾客显示屏开启
-    bool openDrawer = false;     // 开钱箱
-    bool blankForStamp = false;  // 留空白行盖发票章
-    int paperWidth = 58;         // 小票宽度: 58 or 76
-    QString printerType;         // 打印机类型: "1" parallel, "0" serial (kept for old files)
-    QString printerPort;         // 打印机端口: a device file (/dev/usb/lp0, /dev/ttyS0 …) or "cups:<queue>"
-    int serialSpeed = 9600;      // 串口速率
-    QString displayPort;         // 顾客显示屏端口 (a serial device file); empty: none
+    bool openDrawer = false;      // 开钱箱
+    bool blankForStamp = false;   // 留空白行盖发票章
+    int paperWidth = 58;          // 小票宽度: 58 or 76
+    QString printerType;          // 打印机类型: "1" parallel, "0" serial (kept for old files)
+    QString printerPort;    // 打印机端口: a device file (/dev/usb/lp0, /dev/ttyS0 …) or "cups:<queue>"
+    int serialSpeed = 9600; // 串口速率
+    QString displayPort;    // 顾客显示屏端口 (a serial device file); empty: none
 };
 
 // Reads and writes posset.ini in the program folder. Ports of old files ("LPT1" … "LPT4",
@@ -93,7 +93,8 @@ QString SendToPort(const QString& port, int serialSpeed, const QByteArray& bytes
 // The customer display's lines: "TOTAL <total>\r\nCHANGE <change>\r\n", ASCII, two decimals.
 QByteArray CustomerDisplayBytes(const Decimal& total, const Decimal& change);
 
-// Prints the receipt from memory when printing is on, and keeps "output.txt" in the program
+// Prints the receipt from memory when printing is on (the drawer kick after it when 开钱箱 is on,
+// the kick alone when printing is off), and keeps "output.txt" in the program
 // folder as a copy, replaced whole (written aside, then renamed), so two tills on one folder
 // never print or half-read each other's receipt.
 // Returns an empty text, or the message to show AFTER the sale is stored (a missing or failing

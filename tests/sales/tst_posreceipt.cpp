@@ -12,7 +12,10 @@ using namespace mzt;
 
 namespace {
 
-Decimal dec(const char* text) { return Decimal::fromText(QString::fromLatin1(text)); }
+Decimal dec(const char* text)
+{
+    return Decimal::fromText(QString::fromLatin1(text));
+}
 
 PosReceipt sale(const QList<PosReceiptLine>& lines = {})
 {
@@ -50,7 +53,10 @@ bool touch(const QString& path)
     return f.open(QIODevice::WriteOnly);
 }
 
-QString spaces(int n) { return QString(n, QLatin1Char(' ')); }
+QString spaces(int n)
+{
+    return QString(n, QLatin1Char(' '));
+}
 
 } // namespace
 
@@ -89,34 +95,75 @@ void TestPosReceipt::itemLines_data()
     QTest::addColumn<QStringList>("expected");
 
     // 76 mm: 40 bytes; name 16, unit 4, quantity 6, price 7, amount 7.
-    QTest::newRow("76 chinese") << 76 << "可乐" << "瓶" << "2" << "3.5" << "7"
-                                << QStringList{QStringLiteral("可乐") + spaces(12) + "  瓶   2.0   3.50   7.00"};
-    QTest::newRow("76 odd byte length") << 76 << "A可乐" << "瓶" << "1.25" << "12" << "15"
-                                        << QStringList{QStringLiteral("A可乐") + spaces(11) +
-                                                       "  瓶  1.25  12.00  15.00"};
-    QTest::newRow("76 latin") << 76 << "Pepsi" << "can" << "10" << "2" << "20"
-                              << QStringList{"Pepsi" + spaces(11) + " can  10.0   2.00  20.00"};
-    QTest::newRow("76 name fills 16") << 76 << "百事可乐Pepsi330" << "罐" << "1" << "3" << "3"
-                                      << QStringList{QStringLiteral("百事可乐Pepsi330") + "  罐   1.0   3.00   3.00"};
+    QTest::newRow("76 chinese") << 76 << "可乐"
+                                << "瓶"
+                                << "2"
+                                << "3.5"
+                                << "7"
+                                << QStringList{QStringLiteral("可乐") + spaces(12) +
+                                               "  瓶   2.0   3.50   7.00"};
+    QTest::newRow("76 odd byte length")
+        << 76 << "A可乐"
+        << "瓶"
+        << "1.25"
+        << "12"
+        << "15" << QStringList{QStringLiteral("A可乐") + spaces(11) + "  瓶  1.25  12.00  15.00"};
+    QTest::newRow("76 latin") << 76 << "Pepsi"
+                              << "can"
+                              << "10"
+                              << "2"
+                              << "20" << QStringList{"Pepsi" + spaces(11) + " can  10.0   2.00  20.00"};
+    QTest::newRow("76 name fills 16")
+        << 76 << "百事可乐Pepsi330"
+        << "罐"
+        << "1"
+        << "3"
+        << "3" << QStringList{QStringLiteral("百事可乐Pepsi330") + "  罐   1.0   3.00   3.00"};
     // Too long for its column: on its own line, the figures right-aligned under it.
-    QTest::newRow("76 long name") << 76 << "特级东北五常大米礼盒装" << "盒" << "1" << "88" << "88"
+    QTest::newRow("76 long name") << 76 << "特级东北五常大米礼盒装"
+                                  << "盒"
+                                  << "1"
+                                  << "88"
+                                  << "88"
                                   << QStringList{QStringLiteral("特级东北五常大米礼盒装"),
                                                  spaces(16) + QStringLiteral("  盒   1.0  88.00  88.00")};
     // Longer than the paper: cut at 39 bytes, never half a character.
-    QTest::newRow("76 cut odd") << 76 << "ABC一二三四五六七八九十甲乙丙丁戊己庚辛壬癸" << "个" << "1" << "1" << "1"
+    QTest::newRow("76 cut odd") << 76 << "ABC一二三四五六七八九十甲乙丙丁戊己庚辛壬癸"
+                                << "个"
+                                << "1"
+                                << "1"
+                                << "1"
                                 << QStringList{QStringLiteral("ABC一二三四五六七八九十甲乙丙丁戊己庚辛"),
                                                spaces(16) + QStringLiteral("  个   1.0   1.00   1.00")};
     // Figures wider than their columns keep a space between them and move under the name.
-    QTest::newRow("76 wide figures") << 76 << "金条" << "根" << "100" << "12345.5" << "1234550"
+    QTest::newRow("76 wide figures") << 76 << "金条"
+                                     << "根"
+                                     << "100"
+                                     << "12345.5"
+                                     << "1234550"
                                      << QStringList{QStringLiteral("金条"),
-                                                    spaces(10) + QStringLiteral("  根 100.0 12345.50 1234550.00")};
+                                                    spaces(10) +
+                                                        QStringLiteral("  根 100.0 12345.50 1234550.00")};
     // 58 mm: 32 bytes; the name on its own line, unit 4, quantity 7, price 10, amount 11.
-    QTest::newRow("58 chinese") << 58 << "可乐" << "瓶" << "2" << "3.5" << "7"
-                                << QStringList{QStringLiteral("可乐"), QStringLiteral("  瓶    2.0      3.50       7.00")};
-    QTest::newRow("58 cut odd") << 58 << "X一二三四五六七八九十甲乙丙丁戊己" << "个" << "3" << "1" << "3"
+    QTest::newRow("58 chinese") << 58 << "可乐"
+                                << "瓶"
+                                << "2"
+                                << "3.5"
+                                << "7"
+                                << QStringList{QStringLiteral("可乐"),
+                                               QStringLiteral("  瓶    2.0      3.50       7.00")};
+    QTest::newRow("58 cut odd") << 58 << "X一二三四五六七八九十甲乙丙丁戊己"
+                                << "个"
+                                << "3"
+                                << "1"
+                                << "3"
                                 << QStringList{QStringLiteral("X一二三四五六七八九十甲乙丙丁戊"),
                                                QStringLiteral("  个    3.0      1.00       3.00")};
-    QTest::newRow("58 outside gbk") << 58 << "可乐😀\x1B" << "瓶" << "1" << "3" << "3"
+    QTest::newRow("58 outside gbk") << 58 << "可乐😀\x1B"
+                                    << "瓶"
+                                    << "1"
+                                    << "3"
+                                    << "3"
                                     << QStringList{QStringLiteral("可乐? "),
                                                    QStringLiteral("  瓶    1.0      3.00       3.00")};
 }
@@ -132,8 +179,8 @@ void TestPosReceipt::itemLines()
     QFETCH(QStringList, expected);
     PosPrintSettings s;
     s.paperWidth = paper;
-    const PosReceipt r = sale({{name, unit, Decimal::fromText(quantity), Decimal::fromText(price),
-                                Decimal::fromText(amount)}});
+    const PosReceipt r = sale(
+        {{name, unit, Decimal::fromText(quantity), Decimal::fromText(price), Decimal::fromText(amount)}});
     const QStringList text = PosReceiptText(r, s);
     const int columns = paper == 76 ? 40 : 32;
 
@@ -190,17 +237,26 @@ void TestPosReceipt::titlesFootersAndStamp_data()
     QTest::newRow("58") << 58 << false
                         << QStringList{spaces(6) + title1, spaces(12) + QStringLiteral("欢迎光临"),
                                        QString(32, QLatin1Char('-'))}
-                        << QStringList{QStringLiteral(" "), QStringLiteral("凭小票七日内可退换，发票请到服务"),
-                                       QStringLiteral("台开具。Tel 0755-1234567"), QStringLiteral("多谢惠顾"),
-                                       QStringLiteral(" "), QStringLiteral(" ")};
+                        << QStringList{QStringLiteral(" "),
+                                       QStringLiteral("凭小票七日内可退换，发票请到服务"),
+                                       QStringLiteral("台开具。Tel 0755-1234567"),
+                                       QStringLiteral("多谢惠顾"),
+                                       QStringLiteral(" "),
+                                       QStringLiteral(" ")};
     QTest::newRow("76 with stamp") << 76 << true
-                                   << QStringList{spaces(10) + title1, spaces(16) + QStringLiteral("欢迎光临"),
+                                   << QStringList{spaces(10) + title1,
+                                                  spaces(16) + QStringLiteral("欢迎光临"),
                                                   QString(40, QLatin1Char('-'))}
-                                   << QStringList{QStringLiteral(" "), QStringLiteral(" "), QStringLiteral(" "),
-                                                  QStringLiteral(" "), QStringLiteral(" "),
+                                   << QStringList{QStringLiteral(" "),
+                                                  QStringLiteral(" "),
+                                                  QStringLiteral(" "),
+                                                  QStringLiteral(" "),
+                                                  QStringLiteral(" "),
                                                   QStringLiteral("凭小票七日内可退换，发票请到服务台开具。"),
-                                                  QStringLiteral("Tel 0755-1234567"), QStringLiteral("多谢惠顾"),
-                                                  QStringLiteral(" "), QStringLiteral(" ")};
+                                                  QStringLiteral("Tel 0755-1234567"),
+                                                  QStringLiteral("多谢惠顾"),
+                                                  QStringLiteral(" "),
+                                                  QStringLiteral(" ")};
 }
 
 void TestPosReceipt::titlesFootersAndStamp()
@@ -269,11 +325,14 @@ void TestPosReceipt::failingPort_data()
 {
     QTest::addColumn<QString>("port");
     QTest::addColumn<QString>("message");
-    QTest::newRow("none") << "" << "销售已保存。小票没有打印：请选择打印机端口!";
+    QTest::newRow("none") << ""
+                          << "销售已保存。小票没有打印：请选择打印机端口!";
     QTest::newRow("missing device") << "/nonexistent/usb/lp0"
                                     << "销售已保存。小票没有打印：端口 /nonexistent/usb/lp0 不存在";
-    QTest::newRow("not a device") << "<dir>" << "销售已保存。小票没有打印：无法打开端口 <dir>：";
-    QTest::newRow("cups queue") << "cups:mzt-no-such-queue" << "销售已保存。小票没有打印：打印队列 mzt-no-such-queue ";
+    QTest::newRow("not a device") << "<dir>"
+                                  << "销售已保存。小票没有打印：无法打开端口 <dir>：";
+    QTest::newRow("cups queue") << "cups:mzt-no-such-queue"
+                                << "销售已保存。小票没有打印：打印队列 mzt-no-such-queue ";
 }
 
 void TestPosReceipt::failingPort()
@@ -289,7 +348,8 @@ void TestPosReceipt::failingPort()
     const QString shown = WriteAndPrintReceipt(dir.path(), sale(), s);
     QVERIFY2(shown.startsWith(message), qPrintable(shown));
     // The receipt file is written all the same, and nothing was created in place of the device.
-    QCOMPARE(readAll(dir.filePath(QStringLiteral("output.txt"))), PosReceiptFileBytes(PosReceiptText(sale(), s)));
+    QCOMPARE(readAll(dir.filePath(QStringLiteral("output.txt"))),
+             PosReceiptFileBytes(PosReceiptText(sale(), s)));
     QVERIFY(!QFile::exists(QStringLiteral("/nonexistent")));
 }
 
@@ -302,7 +362,8 @@ void TestPosReceipt::receiptFileReplacedWhole()
         many.append({QStringLiteral("商品%1").arg(i), QStringLiteral("个"), dec("1"), dec("1"), dec("1")});
     QCOMPARE(WriteAndPrintReceipt(dir.path(), sale(many), s), QString());
     QCOMPARE(WriteAndPrintReceipt(dir.path(), sale(), s), QString());
-    QCOMPARE(readAll(dir.filePath(QStringLiteral("output.txt"))), PosReceiptFileBytes(PosReceiptText(sale(), s)));
+    QCOMPARE(readAll(dir.filePath(QStringLiteral("output.txt"))),
+             PosReceiptFileBytes(PosReceiptText(sale(), s)));
     QCOMPARE(QDir(dir.path()).entryList(QDir::Files), QStringList{QStringLiteral("output.txt")});
 
     // A folder that cannot take the file says so.
@@ -342,8 +403,9 @@ void TestPosReceipt::settingsRoundTrip()
 
     // The keys stand in the file as they are named, readable by any INI reader.
     const QString text = QString::fromUtf8(readAll(dir.filePath(QStringLiteral("posset.ini"))));
-    for (const char* line : {"[currensys]", "销售单标题1=铭泽超市", "是否打印小票=1", "顾客显示屏开启=1", "开钱箱=1",
-                             "留空白行盖发票章=1", "小票宽度=76", "打印机类型=0", "打印机端口=/dev/ttyUSB0"})
+    for (const char* line :
+         {"[currensys]", "销售单标题1=铭泽超市", "是否打印小票=1", "顾客显示屏开启=1", "开钱箱=1",
+          "留空白行盖发票章=1", "小票宽度=76", "打印机类型=0", "打印机端口=/dev/ttyUSB0"})
         QVERIFY2(text.contains(QString::fromUtf8(line)), line);
 
     s = {};
@@ -363,10 +425,18 @@ void TestPosReceipt::oldSettingsFile_data()
     QTest::addColumn<QString>("width");
     QTest::addColumn<QString>("expectedPort");
     QTest::addColumn<int>("expectedWidth");
-    QTest::newRow("LPT1") << "LPT1" << "58" << "/dev/lp0" << 58;
-    QTest::newRow("COM2") << "COM2" << "76" << "/dev/ttyS1" << 76;
-    QTest::newRow("lpt4") << "lpt4" << "80" << "/dev/lp3" << 58;
-    QTest::newRow("device") << "/dev/usb/lp0" << "" << "/dev/usb/lp0" << 58;
+    QTest::newRow("LPT1") << "LPT1"
+                          << "58"
+                          << "/dev/lp0" << 58;
+    QTest::newRow("COM2") << "COM2"
+                          << "76"
+                          << "/dev/ttyS1" << 76;
+    QTest::newRow("lpt4") << "lpt4"
+                          << "80"
+                          << "/dev/lp3" << 58;
+    QTest::newRow("device") << "/dev/usb/lp0"
+                            << ""
+                            << "/dev/usb/lp0" << 58;
 }
 
 void TestPosReceipt::oldSettingsFile()
@@ -398,7 +468,8 @@ void TestPosReceipt::settingsProblems_data()
     QTest::addColumn<QString>("problem");
     QTest::newRow("printing without port") << true << " " << false << "" << 9600 << "请选择打印机端口!";
     QTest::newRow("not printing") << false << "" << false << "" << 9600 << "";
-    QTest::newRow("display without port") << true << "cups:a" << true << "" << 9600 << "请选择顾客显示屏端口!";
+    QTest::newRow("display without port")
+        << true << "cups:a" << true << "" << 9600 << "请选择顾客显示屏端口!";
     QTest::newRow("display on cups") << false << "" << true << "cups:a" << 9600 << "顾客显示屏须接在串口上!";
     QTest::newRow("odd speed") << true << "/dev/ttyS0" << false << "" << 1000 << "不支持的串口速率 1000";
     QTest::newRow("all set") << true << "/dev/ttyS0" << true << "/dev/ttyUSB0" << 115200 << "";
