@@ -245,6 +245,12 @@ QByteArray drawerKick()
     return QByteArray("\x1B\x70\x00\x19\xFA", 5);
 }
 
+QString sendToPrinter(const PosPrintSettings& s, const QByteArray& bytes)
+{
+    const QString port = s.printerPort.trimmed();
+    return port.isEmpty() ? QStringLiteral("请选择打印机端口!") : SendToPort(port, s.serialSpeed, bytes);
+}
+
 } // namespace
 
 QString GbkSafe(const QString& text)
@@ -485,17 +491,10 @@ QString WriteAndPrintReceipt(const QString& programFolder, const PosReceipt& r, 
         QSaveFile file(path);
         if (!file.open(QIODevice::WriteOnly) || file.write(PosReceiptFileBytes(lines)) < 0 || !file.commit())
             problems.append(QStringLiteral("小票文件 %1 不能写入：%2").arg(path, file.errorString()));
-        const QString port = s.printerPort.trimmed();
-        if (s.printReceipt || s.openDrawer) {
-            // The drawer hangs on the receipt printer: without a receipt it still gets its kick.
-            const QByteArray bytes = s.printReceipt ? PosReceiptPrinterBytes(lines, true, s.openDrawer)
-                                                    : QByteArray("\x1B\x40", 2) + drawerKick();
-            const QString problem =
-                port.isEmpty() ? QStringLiteral("请选择打印机端口!") : SendToPort(port, s.serialSpeed, bytes);
+        if (s.printReceipt) {
+            const QString problem = sendToPrinter(s, PosReceiptPrinterBytes(lines, true, s.openDrawer));
             if (!problem.isEmpty())
-                problems.append(
-                    (s.printReceipt ? QStringLiteral("小票没有打印：") : QStringLiteral("钱箱没有打开：")) +
-                    problem);
+                problems.append(QStringLiteral("小票没有打印：") + problem);
         }
     } catch (const std::exception& e) {
         problems.append(QStringLiteral("小票没有写出：%1").arg(QString::fromLocal8Bit(e.what())));
@@ -503,6 +502,15 @@ QString WriteAndPrintReceipt(const QString& programFolder, const PosReceipt& r, 
     if (problems.isEmpty())
         return {};
     return QStringLiteral("销售已保存。") + problems.join(QLatin1Char('\n'));
+}
+
+QString OpenCashDrawer(const PosPrintSettings& s)
+{
+    if (!s.openDrawer)
+        return {};
+    // The drawer hangs on the receipt printer.
+    const QString problem = sendToPrinter(s, QByteArray("\x1B\x40", 2) + drawerKick());
+    return problem.isEmpty() ? QString() : QStringLiteral("钱箱没有打开：") + problem;
 }
 
 QString ShowOnCustomerDisplay(const PosPrintSettings& s, const Decimal& total, const Decimal& change)

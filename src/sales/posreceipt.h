@@ -93,13 +93,17 @@ QString SendToPort(const QString& port, int serialSpeed, const QByteArray& bytes
 // The customer display's lines: "TOTAL <total>\r\nCHANGE <change>\r\n", ASCII, two decimals.
 QByteArray CustomerDisplayBytes(const Decimal& total, const Decimal& change);
 
-// Prints the receipt from memory when printing is on (the drawer kick after it when 开钱箱 is on,
-// the kick alone when printing is off), and keeps "output.txt" in the program
+// Prints the receipt from memory when printing is on (the drawer kick after it when 开钱箱 is on),
+// and keeps "output.txt" in the program
 // folder as a copy, replaced whole (written aside, then renamed), so two tills on one folder
 // never print or half-read each other's receipt.
 // Returns an empty text, or the message to show AFTER the sale is stored (a missing or failing
 // printer never loses a sale).
 QString WriteAndPrintReceipt(const QString& programFolder, const PosReceipt& r, const PosPrintSettings& s);
+
+// The drawer kick alone (ESC @, ESC p 0 25 250) on the printer port, for a payment that prints
+// no receipt while "开钱箱" is on; empty, or the message to show.
+QString OpenCashDrawer(const PosPrintSettings& s);
 
 // Shows the total and the change on the customer display when one is configured; returns an
 // empty text or the message to show.

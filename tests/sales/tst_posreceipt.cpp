@@ -84,6 +84,7 @@ private slots:
     void portChoices();
 };
 
+// clang-format off
 void TestPosReceipt::itemLines_data()
 {
     QTest::addColumn<int>("paper");
@@ -95,78 +96,38 @@ void TestPosReceipt::itemLines_data()
     QTest::addColumn<QStringList>("expected");
 
     // 76 mm: 40 bytes; name 16, unit 4, quantity 6, price 7, amount 7.
-    QTest::newRow("76 chinese") << 76 << "可乐"
-                                << "瓶"
-                                << "2"
-                                << "3.5"
-                                << "7"
-                                << QStringList{QStringLiteral("可乐") + spaces(12) +
-                                               "  瓶   2.0   3.50   7.00"};
-    QTest::newRow("76 odd byte length")
-        << 76 << "A可乐"
-        << "瓶"
-        << "1.25"
-        << "12"
-        << "15" << QStringList{QStringLiteral("A可乐") + spaces(11) + "  瓶  1.25  12.00  15.00"};
-    QTest::newRow("76 latin") << 76 << "Pepsi"
-                              << "can"
-                              << "10"
-                              << "2"
-                              << "20" << QStringList{"Pepsi" + spaces(11) + " can  10.0   2.00  20.00"};
-    QTest::newRow("76 name fills 16")
-        << 76 << "百事可乐Pepsi330"
-        << "罐"
-        << "1"
-        << "3"
-        << "3" << QStringList{QStringLiteral("百事可乐Pepsi330") + "  罐   1.0   3.00   3.00"};
+    QTest::newRow("76 chinese") << 76 << "可乐" << "瓶" << "2" << "3.5" << "7"
+                                << QStringList{QStringLiteral("可乐") + spaces(12) + "  瓶   2.0   3.50   7.00"};
+    QTest::newRow("76 odd byte length") << 76 << "A可乐" << "瓶" << "1.25" << "12" << "15"
+                                        << QStringList{QStringLiteral("A可乐") + spaces(11) +
+                                                       "  瓶  1.25  12.00  15.00"};
+    QTest::newRow("76 latin") << 76 << "Pepsi" << "can" << "10" << "2" << "20"
+                              << QStringList{"Pepsi" + spaces(11) + " can  10.0   2.00  20.00"};
+    QTest::newRow("76 name fills 16") << 76 << "百事可乐Pepsi330" << "罐" << "1" << "3" << "3"
+                                      << QStringList{QStringLiteral("百事可乐Pepsi330") + "  罐   1.0   3.00   3.00"};
     // Too long for its column: on its own line, the figures right-aligned under it.
-    QTest::newRow("76 long name") << 76 << "特级东北五常大米礼盒装"
-                                  << "盒"
-                                  << "1"
-                                  << "88"
-                                  << "88"
+    QTest::newRow("76 long name") << 76 << "特级东北五常大米礼盒装" << "盒" << "1" << "88" << "88"
                                   << QStringList{QStringLiteral("特级东北五常大米礼盒装"),
                                                  spaces(16) + QStringLiteral("  盒   1.0  88.00  88.00")};
     // Longer than the paper: cut at 39 bytes, never half a character.
-    QTest::newRow("76 cut odd") << 76 << "ABC一二三四五六七八九十甲乙丙丁戊己庚辛壬癸"
-                                << "个"
-                                << "1"
-                                << "1"
-                                << "1"
+    QTest::newRow("76 cut odd") << 76 << "ABC一二三四五六七八九十甲乙丙丁戊己庚辛壬癸" << "个" << "1" << "1" << "1"
                                 << QStringList{QStringLiteral("ABC一二三四五六七八九十甲乙丙丁戊己庚辛"),
                                                spaces(16) + QStringLiteral("  个   1.0   1.00   1.00")};
     // Figures wider than their columns keep a space between them and move under the name.
-    QTest::newRow("76 wide figures") << 76 << "金条"
-                                     << "根"
-                                     << "100"
-                                     << "12345.5"
-                                     << "1234550"
+    QTest::newRow("76 wide figures") << 76 << "金条" << "根" << "100" << "12345.5" << "1234550"
                                      << QStringList{QStringLiteral("金条"),
-                                                    spaces(10) +
-                                                        QStringLiteral("  根 100.0 12345.50 1234550.00")};
+                                                    spaces(10) + QStringLiteral("  根 100.0 12345.50 1234550.00")};
     // 58 mm: 32 bytes; the name on its own line, unit 4, quantity 7, price 10, amount 11.
-    QTest::newRow("58 chinese") << 58 << "可乐"
-                                << "瓶"
-                                << "2"
-                                << "3.5"
-                                << "7"
-                                << QStringList{QStringLiteral("可乐"),
-                                               QStringLiteral("  瓶    2.0      3.50       7.00")};
-    QTest::newRow("58 cut odd") << 58 << "X一二三四五六七八九十甲乙丙丁戊己"
-                                << "个"
-                                << "3"
-                                << "1"
-                                << "3"
+    QTest::newRow("58 chinese") << 58 << "可乐" << "瓶" << "2" << "3.5" << "7"
+                                << QStringList{QStringLiteral("可乐"), QStringLiteral("  瓶    2.0      3.50       7.00")};
+    QTest::newRow("58 cut odd") << 58 << "X一二三四五六七八九十甲乙丙丁戊己" << "个" << "3" << "1" << "3"
                                 << QStringList{QStringLiteral("X一二三四五六七八九十甲乙丙丁戊"),
                                                QStringLiteral("  个    3.0      1.00       3.00")};
-    QTest::newRow("58 outside gbk") << 58 << "可乐😀\x1B"
-                                    << "瓶"
-                                    << "1"
-                                    << "3"
-                                    << "3"
+    QTest::newRow("58 outside gbk") << 58 << "可乐😀\x1B" << "瓶" << "1" << "3" << "3"
                                     << QStringList{QStringLiteral("可乐? "),
                                                    QStringLiteral("  瓶    1.0      3.00       3.00")};
 }
+// clang-format on
 
 void TestPosReceipt::itemLines()
 {
@@ -285,9 +246,11 @@ void TestPosReceipt::printerBytes_data()
     QTest::newRow("receipt") << true << false;
     QTest::newRow("receipt and drawer") << true << true;
     QTest::newRow("drawer only") << false << true;
+    QTest::newRow("neither") << false << false;
 }
 
-// A plain file stands in for the device: it gets exactly what the printer would.
+// A plain file stands in for the device: it gets exactly what the printer would. A payment
+// without a receipt kicks the drawer alone; saving a receipt file alone never does.
 void TestPosReceipt::printerBytes()
 {
     QFETCH(bool, print);
@@ -301,9 +264,13 @@ void TestPosReceipt::printerBytes()
     s.printerPort = device;
     const PosReceipt r = sale();
     QCOMPARE(WriteAndPrintReceipt(dir.path(), r, s), QString());
+    if (!print)
+        QCOMPARE(readAll(device), QByteArray());
+    if (!print)
+        QCOMPARE(OpenCashDrawer(s), QString());
 
     const QStringList lines = PosReceiptText(r, s);
-    QByteArray expected("\x1B\x40", 2);
+    QByteArray expected = print || drawer ? QByteArray("\x1B\x40", 2) : QByteArray();
     if (print) {
         expected += gbk(lines.join(QLatin1Char('\n')) + QLatin1Char('\n'));
         expected += QByteArray("\x1B\x64\x03\x1D\x56\x42\x00", 7);
@@ -321,19 +288,18 @@ void TestPosReceipt::printerBytes()
              gbk(lines.join(QStringLiteral("\r\n")) + QStringLiteral("\r\n")));
 }
 
+// clang-format off
 void TestPosReceipt::failingPort_data()
 {
     QTest::addColumn<QString>("port");
     QTest::addColumn<QString>("message");
-    QTest::newRow("none") << ""
-                          << "销售已保存。小票没有打印：请选择打印机端口!";
+    QTest::newRow("none") << "" << "销售已保存。小票没有打印：请选择打印机端口!";
     QTest::newRow("missing device") << "/nonexistent/usb/lp0"
                                     << "销售已保存。小票没有打印：端口 /nonexistent/usb/lp0 不存在";
-    QTest::newRow("not a device") << "<dir>"
-                                  << "销售已保存。小票没有打印：无法打开端口 <dir>：";
-    QTest::newRow("cups queue") << "cups:mzt-no-such-queue"
-                                << "销售已保存。小票没有打印：打印队列 mzt-no-such-queue ";
+    QTest::newRow("not a device") << "<dir>" << "销售已保存。小票没有打印：无法打开端口 <dir>：";
+    QTest::newRow("cups queue") << "cups:mzt-no-such-queue" << "销售已保存。小票没有打印：打印队列 mzt-no-such-queue ";
 }
+// clang-format on
 
 void TestPosReceipt::failingPort()
 {
@@ -351,6 +317,12 @@ void TestPosReceipt::failingPort()
     QCOMPARE(readAll(dir.filePath(QStringLiteral("output.txt"))),
              PosReceiptFileBytes(PosReceiptText(sale(), s)));
     QVERIFY(!QFile::exists(QStringLiteral("/nonexistent")));
+
+    // A drawer on the same port fails for the same reason.
+    s.openDrawer = true;
+    const QString reason = message.mid(QStringLiteral("销售已保存。小票没有打印：").size());
+    const QString drawer = OpenCashDrawer(s);
+    QVERIFY2(drawer.startsWith(QStringLiteral("钱箱没有打开：") + reason), qPrintable(drawer));
 }
 
 void TestPosReceipt::receiptFileReplacedWhole()
@@ -419,25 +391,19 @@ void TestPosReceipt::settingsRoundTrip()
     QCOMPARE(off.title1, QString());
 }
 
+// clang-format off
 void TestPosReceipt::oldSettingsFile_data()
 {
     QTest::addColumn<QString>("port");
     QTest::addColumn<QString>("width");
     QTest::addColumn<QString>("expectedPort");
     QTest::addColumn<int>("expectedWidth");
-    QTest::newRow("LPT1") << "LPT1"
-                          << "58"
-                          << "/dev/lp0" << 58;
-    QTest::newRow("COM2") << "COM2"
-                          << "76"
-                          << "/dev/ttyS1" << 76;
-    QTest::newRow("lpt4") << "lpt4"
-                          << "80"
-                          << "/dev/lp3" << 58;
-    QTest::newRow("device") << "/dev/usb/lp0"
-                            << ""
-                            << "/dev/usb/lp0" << 58;
+    QTest::newRow("LPT1") << "LPT1" << "58" << "/dev/lp0" << 58;
+    QTest::newRow("COM2") << "COM2" << "76" << "/dev/ttyS1" << 76;
+    QTest::newRow("lpt4") << "lpt4" << "80" << "/dev/lp3" << 58;
+    QTest::newRow("device") << "/dev/usb/lp0" << "" << "/dev/usb/lp0" << 58;
 }
+// clang-format on
 
 void TestPosReceipt::oldSettingsFile()
 {
@@ -458,6 +424,7 @@ void TestPosReceipt::oldSettingsFile()
     QCOMPARE(s.serialSpeed, 9600);
 }
 
+// clang-format off
 void TestPosReceipt::settingsProblems_data()
 {
     QTest::addColumn<bool>("print");
@@ -468,12 +435,12 @@ void TestPosReceipt::settingsProblems_data()
     QTest::addColumn<QString>("problem");
     QTest::newRow("printing without port") << true << " " << false << "" << 9600 << "请选择打印机端口!";
     QTest::newRow("not printing") << false << "" << false << "" << 9600 << "";
-    QTest::newRow("display without port")
-        << true << "cups:a" << true << "" << 9600 << "请选择顾客显示屏端口!";
+    QTest::newRow("display without port") << true << "cups:a" << true << "" << 9600 << "请选择顾客显示屏端口!";
     QTest::newRow("display on cups") << false << "" << true << "cups:a" << 9600 << "顾客显示屏须接在串口上!";
     QTest::newRow("odd speed") << true << "/dev/ttyS0" << false << "" << 1000 << "不支持的串口速率 1000";
     QTest::newRow("all set") << true << "/dev/ttyS0" << true << "/dev/ttyUSB0" << 115200 << "";
 }
+// clang-format on
 
 void TestPosReceipt::settingsProblems()
 {
