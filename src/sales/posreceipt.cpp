@@ -77,12 +77,23 @@ QString centred(const QString& text, int width)
 
 QStringList wrapped(const QString& text, int width)
 {
+    // A line that must break does so after the last space or punctuation mark in its second half,
+    // so sentences are not torn apart at the paper's edge.
+    static const QString breaks = QStringLiteral(" !,;?！，。；：？、");
     QStringList out;
     QString rest = text;
     while (!rest.isEmpty()) {
-        const QString part = cutToWidth(rest, width);
-        out.append(part);
-        rest = rest.mid(part.size());
+        QString part = cutToWidth(rest, width);
+        if (part.size() < rest.size()) {
+            for (qsizetype i = part.size() - 1; i > part.size() / 2; --i) {
+                if (breaks.contains(part.at(i))) {
+                    part.truncate(i + 1);
+                    break;
+                }
+            }
+        }
+        rest = rest.mid(part.size()).trimmed();
+        out.append(part.trimmed());
     }
     return out;
 }

@@ -179,8 +179,8 @@ void TestPosReceipt::wholeReceipt()
         dashes,
         QStringLiteral("合计金额:107.63    折扣:   0"),
         QStringLiteral(" "),
-        QStringLiteral("谢谢您的惠顾!欢迎下次再次光临!祝生活愉快"),
-        QStringLiteral("!"),
+        QStringLiteral("谢谢您的惠顾!欢迎下次再次光临!"),
+        QStringLiteral("祝生活愉快!"),
         QStringLiteral(" "),
         QStringLiteral(" "),
     };
@@ -199,8 +199,9 @@ void TestPosReceipt::titlesFootersAndStamp_data()
                         << QStringList{spaces(6) + title1, spaces(12) + QStringLiteral("欢迎光临"),
                                        QString(32, QLatin1Char('-'))}
                         << QStringList{QStringLiteral(" "),
-                                       QStringLiteral("凭小票七日内可退换，发票请到服务"),
-                                       QStringLiteral("台开具。Tel 0755-1234567"),
+                                       QStringLiteral("凭小票七日内可退换，"),
+                                       QStringLiteral("发票请到服务台开具。Tel"),
+                                       QStringLiteral("0755-1234567"),
                                        QStringLiteral("多谢惠顾"),
                                        QStringLiteral(" "),
                                        QStringLiteral(" ")};
