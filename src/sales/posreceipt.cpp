@@ -103,7 +103,7 @@ QStringList pairLine(const QString& left, const QString& right, int width)
 {
     if (GbkWidth(left) + GbkWidth(right) <= width)
         return {left + right};
-    return {cutToWidth(left, width), cutToWidth(right, width)};
+    return {cutToWidth(left, width).trimmed(), cutToWidth(right.trimmed(), width)};
 }
 
 // Figure columns, right-aligned; a figure as wide as its column keeps one space before it.
