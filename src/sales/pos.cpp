@@ -411,6 +411,16 @@ bool PosSale::askForMemberCard()
     return true;
 }
 
+QStringList PosSale::Salespeople()
+{
+    try {
+        return m_session.db.column(QStringLiteral("select 业务员姓名 from 业务员 order by 业务员姓名"));
+    } catch (const DbError& e) {
+        m_session.prompter.error(e.message());
+    }
+    return {};
+}
+
 void PosSale::setSalesperson(const QString& name)
 {
     m_engine->setHeaderValue(QStringLiteral("业务员"), name.trimmed());

@@ -13,6 +13,7 @@
 #include <QDateTime>
 #include <QObject>
 #include <QString>
+#include <QStringList>
 
 #include <optional>
 
@@ -105,6 +106,8 @@ public:
     // "请输入会员的卡号!" while member discount is on without a member; true when it said so.
     bool askForMemberCard();
 
+    // "业务员:" offers these names.
+    QStringList Salespeople();
     void setSalesperson(const QString& name);
     void setInvoiceNumber(const QString& text);
     // "去零头": what the sale forgives of its total.

@@ -22,6 +22,7 @@
 #include "default_frm.h"
 #include "locate_sell_frm.h"
 #include "sell_frm.h"
+#include "sell_pos_frm.h"
 #include "xsthgl_modi_frm.h"
 #include "xsthgl_modi_loc_frm.h"
 
@@ -93,6 +94,7 @@ void registerAllWindows()
                  [](Session& s, QWidget* p, int) { return new Tfrm_khth_loc(s, nullptr, p); });
     // Sales bills and sales returns, and their query windows on their own.
     registry.add(QStringLiteral("Tfrm_sell"), [](Session& s, QWidget* p, int) { return new Tfrm_sell(s, p); });
+    registry.add(QStringLiteral("Tfrm_sell_pos"), [](Session& s, QWidget* p, int) { return new Tfrm_sell_pos(s, p); });
     registry.add(QStringLiteral("Tfrm_Default"), [](Session& s, QWidget* p, int) { return new Tfrm_Default(s, p); });
     registry.add(QStringLiteral("Tfrm_xsthgl_modi"),
                  [](Session& s, QWidget* p, int) { return new Tfrm_xsthgl_modi(s, p); });

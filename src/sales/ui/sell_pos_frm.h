@@ -1,0 +1,77 @@
+#pragma once
+
+#include <QDialog>
+
+#include <memory>
+
+class QComboBox;
+class QLabel;
+class QLineEdit;
+class QPushButton;
+class QTimer;
+
+namespace mzt {
+
+struct Session;
+class BillLineEditor;
+class PosSale;
+
+// "商场POS销售": the counter. The cursor rests in "条码扫描处:", where barcodes and the
+// entries of the keys (\\ // >> == ]] << [[) are typed and confirmed with Enter.
+class Tfrm_sell_pos final : public QDialog
+{
+    Q_OBJECT
+public:
+    // Empty warehouse and account: the counter's defaults are read when the window is shown.
+    Tfrm_sell_pos(Session& session, QWidget* parent = nullptr, const QString& warehouse = {},
+                  const QString& account = {});
+    ~Tfrm_sell_pos() override;
+
+    PosSale& sale() { return *m_sale; }
+    QLineEdit* barcodeBox() const { return m_barcode; }
+    QLineEdit* quantityBox() const { return m_quantity; }
+    QLabel* totalLabel() const { return m_total; }
+    BillLineEditor* grid() const { return m_grid; }
+    QPushButton* button(const QString& caption) const;
+
+    // The keys of the window.
+    void newSale();
+    void checkout();
+    void parkSale();
+    void recall(bool previous);
+    void voidSale();
+
+protected:
+    void showEvent(QShowEvent* event) override;
+    bool eventFilter(QObject* watched, QEvent* event) override;
+
+private:
+    void entered();
+    void quantityEntered();
+    void refresh();
+    void openGoods();
+    void openMembers();
+    void openSettings();
+    void focusBarcode();
+
+    Session& m_session;
+    std::unique_ptr<PosSale> m_sale;
+    bool m_shownOnce = false;
+    QLineEdit* m_barcode = nullptr;
+    QLineEdit* m_quantity = nullptr;
+    QComboBox* m_salesperson = nullptr;
+    QLineEdit* m_invoice = nullptr;
+    QLineEdit* m_rounding = nullptr;
+    QLineEdit* m_card = nullptr;
+    QLabel* m_memberName = nullptr;
+    QLabel* m_memberLevel = nullptr;
+    QLabel* m_memberDiscount = nullptr;
+    QLabel* m_total = nullptr;
+    QLabel* m_clock = nullptr;
+    QLabel* m_number = nullptr;
+    QTimer* m_timer = nullptr;
+    BillLineEditor* m_grid = nullptr;
+    QList<QPushButton*> m_buttons;
+};
+
+} // namespace mzt

@@ -1,0 +1,195 @@
+#include "testdb.h"
+
+#include "billlineeditor.h"
+#include "decimal.h"
+#include "pos.h"
+#include "sell_pos_frm.h"
+#include "stocktables.h"
+#include "xjshouk_frm.h"
+
+#include <QApplication>
+#include <QDir>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QScopeGuard>
+#include <QTableView>
+#include <QTimer>
+
+#include <functional>
+
+using namespace mzt;
+using namespace mzt::test;
+
+namespace {
+
+// The counter's warehouse 门店 and account 前台现金 (holding 100) as its defaults, and two
+// goods: G1 (包, barcode 6901, 售价 0.9) and G2 (个, barcode 6902, 售价 12.5).
+void fill(TestSession& s)
+{
+    Database& d = s.db();
+    StockTables::CreateWarehouseTable(d, QStringLiteral("门店"));
+    d.exec(QStringLiteral("insert into 货位(货位编码,货位名称) values('门店','门店')"));
+    d.exec(QStringLiteral(
+        "insert into 银行帐户表(编号,账户名称,期初额,期未额) values('01','前台现金',100,100)"));
+    d.exec(QStringLiteral(
+        "insert into 默认资料表(指针,POS仓库,收款去向,POS打印小票) values('商场POS','门店','前台现金',0)"));
+    const QString goods = QStringLiteral(
+        "insert into 商品(编码,条码,品名,单位,大包装,小包装,柜组,换算数,进价,批价,售价,淘汰否,备注) "
+        "values(?,?,?,?,?,?,?,?,?,?,?,'否',?)");
+    d.exec(goods, {QStringLiteral("G1"), QStringLiteral("G1"), QStringLiteral("方便面"),
+                   QStringLiteral("包*24"), QStringLiteral("件"), 288, QStringLiteral("1件*12袋*24包"),
+                   QStringLiteral("件袋包"), 0.5, 0.8, 0.9, QStringLiteral("6901")});
+    d.exec(goods, {QStringLiteral("G2"), QStringLiteral("G2"), QStringLiteral("保温杯"), QStringLiteral("个"),
+                   QStringLiteral("个"), 1, QStringLiteral("1个"), QStringLiteral("个"), 8, 10, 12.5,
+                   QStringLiteral("6902")});
+    StockTables::AddGoodsRows(d, QStringLiteral("G1"));
+    StockTables::AddGoodsRows(d, QStringLiteral("G2"));
+    d.exec(QStringLiteral("update 门店 set 数量=1000, 金额=5000"));
+}
+
+QWidget* focused()
+{
+    return QApplication::focusWidget();
+}
+
+// Types text into whatever has the focus, as a scanner or an input method hands it over.
+void typeText(const QString& text)
+{
+    for (const QChar c : text) {
+        QWidget* w = focused();
+        QVERIFY(w);
+        QTest::sendKeyEvent(QTest::Press, w, Qt::Key_unknown, QString(c), Qt::NoModifier);
+        QTest::sendKeyEvent(QTest::Release, w, Qt::Key_unknown, QString(c), Qt::NoModifier);
+    }
+}
+
+void press(Qt::Key key)
+{
+    QWidget* w = focused();
+    QVERIFY(w);
+    QTest::keyClick(w, key);
+}
+
+void saveShot(QWidget& w, const QString& name)
+{
+    const QString folder = qEnvironmentVariable("MZT_SHOTS");
+    if (folder.isEmpty())
+        return;
+    QDir().mkpath(folder);
+    QVERIFY(w.grab().save(folder + QStringLiteral("/pos_") + name + QStringLiteral(".png")));
+}
+
+} // namespace
+
+class TestPosWindow final : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void aWholeSaleByKeyboard()
+    {
+        TestSession s;
+        fill(s);
+        Tfrm_sell_pos w(s.session());
+        w.show();
+        QApplication::setActiveWindow(&w);
+        QVERIFY(QTest::qWaitForWindowActive(&w));
+        QCOMPARE(focused(), w.barcodeBox());
+
+        for (const QString& code : {QStringLiteral("6902"), QStringLiteral("6901"), QStringLiteral("6902")}) {
+            typeText(code);
+            press(Qt::Key_Return);
+            QCOMPARE(w.barcodeBox()->text(), QString());
+            QCOMPARE(focused(), w.barcodeBox());
+        }
+        BillLineModel& m = w.sale().lines();
+        QCOMPARE(m.cell(0, LineRole::Quantity), QStringLiteral("2"));
+        QCOMPARE(m.cell(1, LineRole::Quantity), QStringLiteral("1"));
+        QCOMPARE(w.totalLabel()->text(), QStringLiteral("25.9"));
+
+        // Tab into the grid, up to the 方便面 line, right to its quantity: 5 instead of 1.
+        for (int i = 0; i < 12 && focused() != w.grid()->view(); ++i)
+            press(Qt::Key_Tab);
+        QCOMPARE(focused(), w.grid()->view());
+        press(Qt::Key_Up);
+        press(Qt::Key_Right);
+        press(Qt::Key_Right);
+        QCOMPARE(w.grid()->currentRow(), 1);
+        QCOMPARE(w.grid()->currentColumn(), 3);
+        typeText(QStringLiteral("5"));
+        press(Qt::Key_Return);
+        QCOMPARE(m.cell(1, LineRole::Quantity), QStringLiteral("5"));
+        saveShot(w, QStringLiteral("sale"));
+
+        // F8: the cash dialog; 100 tendered, Enter moves to 确定收银 with the change shown,
+        // Enter pays.
+        QString change;
+        bool payFocused = false;
+        QTimer::singleShot(0, [&] {
+            auto* cash = qobject_cast<Tfrm_xjshouk*>(QApplication::activeModalWidget());
+            QVERIFY(cash);
+            // A failed step leaves no dialog open behind it.
+            const auto closeLeftOpen = qScopeGuard([cash] {
+                if (cash->isVisible())
+                    cash->reject();
+            });
+            QApplication::setActiveWindow(cash);
+            QVERIFY(QTest::qWaitForWindowActive(cash));
+            QCOMPARE(focused(), cash->tenderedBox());
+            typeText(QStringLiteral("100"));
+            press(Qt::Key_Return);
+            payFocused = focused() == cash->payButton();
+            change = cash->changeLabel()->text();
+            saveShot(*cash, QStringLiteral("cash"));
+            press(Qt::Key_Return);
+            // A second press finds the sale paid and does nothing.
+            cash->pay();
+        });
+        press(Qt::Key_F8);
+        QVERIFY(payFocused);
+        QCOMPARE(change, QStringLiteral("70.5"));
+
+        Database& d = s.db();
+        QCOMPARE(d.scalar(QStringLiteral("select count(*) from 销售主 where 审核标志=1"))->toInt(), 1);
+        QCOMPARE(d.scalar(QStringLiteral("select count(*) from 销售收款表"))->toInt(), 1);
+        QCOMPARE(Decimal::fromVariant(*d.scalar(QStringLiteral("select 期未额 from 银行帐户表"))),
+                 Decimal::fromText(u"129.5"));
+        QCOMPARE(Decimal::fromVariant(*d.scalar(QStringLiteral("select 数量 from 门店 where 编码='G1'"))),
+                 Decimal(995));
+        QCOMPARE(s.prompter().texts(), QStringList());
+        // A new sale waits at the barcode box.
+        QCOMPARE(w.totalLabel()->text(), QStringLiteral("0"));
+        QCOMPARE(w.focusWidget(), w.barcodeBox());
+    }
+
+    void cancelledCashDialogKeepsTheSaleParked()
+    {
+        TestSession s;
+        fill(s);
+        Tfrm_sell_pos w(s.session());
+        w.show();
+        QApplication::setActiveWindow(&w);
+        QVERIFY(QTest::qWaitForWindowActive(&w));
+        typeText(QStringLiteral("6902"));
+        press(Qt::Key_Return);
+        QTimer::singleShot(0, [] {
+            QWidget* cash = QApplication::activeModalWidget();
+            QVERIFY(cash);
+            QApplication::setActiveWindow(cash);
+            QVERIFY(QTest::qWaitForWindowActive(cash));
+            press(Qt::Key_Escape);
+            if (cash->isVisible())
+                cash->close();
+        });
+        typeText(QStringLiteral("//"));
+        press(Qt::Key_Return);
+        QCOMPARE(s.db().scalar(QStringLiteral("select count(*) from 销售主 where 审核标志=0"))->toInt(), 1);
+        QCOMPARE(w.sale().engine().state(), BillState::Editing);
+        QVERIFY(!w.sale().engine().isNewBill());
+        QCOMPARE(w.sale().lines().cell(0, LineRole::Quantity), QStringLiteral("1"));
+    }
+};
+
+MZT_TEST_MAIN(TestPosWindow)
+#include "tstui_pos.moc"
