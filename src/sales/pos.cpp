@@ -654,6 +654,8 @@ bool PosSale::PayPosSale(const QString& number, const Decimal& due, const Decima
         PosPrintSettings settings = LoadPosPrintSettings(s.programFolder);
         settings.printReceipt = settings.printReceipt || m_printReceipt;
         problems << WriteAndPrintReceipt(s.programFolder, ReceiptOf(number), settings);
+        if (!settings.printReceipt && settings.openDrawer)
+            problems << OpenCashDrawer(settings);
         if (settings.customerDisplay)
             problems << ShowOnCustomerDisplay(settings, due, tendered - due);
     } catch (const DbError& e) {

@@ -492,6 +492,46 @@ private slots:
         QCOMPARE(balance(f.db()), Decimal(100));
     }
 
+    void aFailingPrinterSpeaksAfterTheSaleIsStored_data()
+    {
+        QTest::addColumn<bool>("printSwitch"); // 默认资料表's POS打印小票
+        QTest::addColumn<bool>("iniSwitch");   // posset.ini's 是否打印小票
+        QTest::addColumn<bool>("drawer");
+        QTest::addColumn<bool>("message");
+        QTest::newRow("printing off") << false << false << false << false;
+        QTest::newRow("printing on in the defaults") << true << false << false << true;
+        QTest::newRow("printing on in the settings") << false << true << false << true;
+        QTest::newRow("drawer only") << false << false << true << true;
+    }
+    void aFailingPrinterSpeaksAfterTheSaleIsStored()
+    {
+        QFETCH(bool, printSwitch);
+        QFETCH(bool, iniSwitch);
+        QFETCH(bool, drawer);
+        QFETCH(bool, message);
+        Fixture f;
+        f.db().exec(QStringLiteral("insert into 默认资料表(指针,POS仓库,收款去向,POS打印小票) "
+                                   "values('商场POS','门店','前台现金',?)"),
+                    {printSwitch ? 1 : 0});
+        PosPrintSettings settings;
+        settings.printReceipt = iniSwitch;
+        settings.openDrawer = drawer;
+        settings.printerPort = f.tdb.folder() + QStringLiteral("/no-such-printer");
+        SavePosPrintSettings(f.tdb.folder(), settings);
+        auto pos = openCounter(f.session());
+        QCOMPARE(pos->ReadDefaults(), QString());
+        scan(*pos, {QStringLiteral("6902")});
+        const PosCheckout c = pos->Checkout(noon);
+        f.prompter().clear();
+        QVERIFY(pos->PayPosSale(c.number, c.due, c.due, payDay));
+        QCOMPARE(f.prompter().shown.size(), message ? 1 : 0);
+        if (message)
+            QCOMPARE(f.prompter().shown.first().kind, MessageKind::Warning);
+        QCOMPARE(auditFlag(f.db(), posSaleKind(), c.number), 1);
+        QCOMPARE(paidTimes(f.db(), c.number), QStringLiteral("1/1/1"));
+        QVERIFY(QFile::exists(f.tdb.folder() + QStringLiteral("/output.txt")));
+    }
+
     void changeText_data()
     {
         QTest::addColumn<QString>("due");
