@@ -43,6 +43,17 @@ QString headerText(const HeaderValues& header, const QString& column)
     return header.value(column).toString().trimmed();
 }
 
+// The holder of a member card; empty without a card or when no member has it.
+QString memberNameOf(Database& db, const QString& card)
+{
+    if (card.isEmpty())
+        return {};
+    return db.scalar(QStringLiteral("select 持卡人姓名 from 会员 where 卡号=?"), {card})
+        .value_or(QVariant())
+        .toString()
+        .trimmed();
+}
+
 // The receivable of a paid sale: already received in full (total − rounding), nothing owed.
 // Its customer is the member the stored card names (empty without a member).
 void insertPaidReceivable(AuditContext& c)
@@ -52,13 +63,7 @@ void insertPaidReceivable(AuditContext& c)
         return;
     const Decimal rounding = Decimal::fromVariant(c.header.value(roundingColumn));
     const QString card = headerText(c.header, QStringLiteral("发票号"));
-    const QString member =
-        card.isEmpty()
-            ? QString()
-            : c.session.db.scalar(QStringLiteral("select 持卡人姓名 from 会员 where 卡号=?"), {card})
-                  .value_or(QVariant())
-                  .toString()
-                  .trimmed();
+    const QString member = memberNameOf(c.session.db, card);
     const QString today = headerText(c.header, QStringLiteral("日期"));
     c.session.db.exec(
         QStringLiteral(
@@ -553,12 +558,7 @@ void PosSale::RecallParked(bool previous, const QDateTime& now)
         previous ? e.Last() : e.First();
     else
         previous ? e.Prior() : e.Next();
-    if (e.state() != BillState::Browsing || !e.ModifyBill(now)) {
-        NewSale(now);
-        return;
-    }
-    applyMemberDefaults();
-    emit saleChanged();
+    reopenShown(now);
 }
 
 bool PosSale::VoidSale(const QDateTime& now)
@@ -618,12 +618,7 @@ bool PosSale::PayPosSale(const QString& number, const Decimal& due, const Decima
         const QString receipt =
             MakeMoneyCode(s.db, QStringLiteral("SK"), {QStringLiteral("销售收款表.收款单编码")});
         const QString card = headerText(header, QStringLiteral("发票号"));
-        const QString member =
-            card.isEmpty() ? QString()
-                           : s.db.scalar(QStringLiteral("select 持卡人姓名 from 会员 where 卡号=?"), {card})
-                                 .value_or(QVariant())
-                                 .toString()
-                                 .trimmed();
+        const QString member = memberNameOf(s.db, card);
         s.db.exec(QStringLiteral(
                       "insert into 销售收款表(客户名称,收款单编码,收款日期,收款金额,发票号,经手人,收款方式,"
                       "收款去向,审核标志,备注,处理单号) values(?,?,?,?,?,?,?,?,?,?,?)"),
@@ -668,17 +663,23 @@ bool PosSale::PayPosSale(const QString& number, const Decimal& due, const Decima
     return true;
 }
 
-void PosSale::PaymentCancelled(const QDateTime& now)
+void PosSale::reopenShown(const QDateTime& now)
 {
     BillEngine& e = *m_engine;
-    e.CancelEdit();
-    e.Last();
     if (e.state() != BillState::Browsing || !e.ModifyBill(now)) {
         NewSale(now);
         return;
     }
     applyMemberDefaults();
     emit saleChanged();
+}
+
+void PosSale::PaymentCancelled(const QDateTime& now)
+{
+    BillEngine& e = *m_engine;
+    e.CancelEdit();
+    e.Last();
+    reopenShown(now);
 }
 
 PosReceipt PosSale::ReceiptOf(const QString& number)

@@ -160,6 +160,8 @@ private:
     bool defaultsMissing();
     bool memberMissing();
     void writeReceiptFile(const QString& number);
+    // The bill the engine shows reopened for editing; a new sale when it cannot be.
+    void reopenShown(const QDateTime& now);
 
     Session& m_session;
     std::unique_ptr<BillEngine> m_engine;

@@ -48,6 +48,13 @@ void fill(TestSession& s)
     d.exec(QStringLiteral("update 门店 set 数量=1000, 金额=5000"));
 }
 
+void showActive(QWidget* w)
+{
+    w->show();
+    QApplication::setActiveWindow(w);
+    QVERIFY(QTest::qWaitForWindowActive(w));
+}
+
 QWidget* focused()
 {
     return QApplication::focusWidget();
@@ -92,9 +99,7 @@ private slots:
         TestSession s;
         fill(s);
         Tfrm_sell_pos w(s.session());
-        w.show();
-        QApplication::setActiveWindow(&w);
-        QVERIFY(QTest::qWaitForWindowActive(&w));
+        showActive(&w);
         QCOMPARE(focused(), w.barcodeBox());
 
         for (const QString& code : {QStringLiteral("6902"), QStringLiteral("6901"), QStringLiteral("6902")}) {
@@ -168,9 +173,7 @@ private slots:
         TestSession s;
         fill(s);
         Tfrm_sell_pos w(s.session());
-        w.show();
-        QApplication::setActiveWindow(&w);
-        QVERIFY(QTest::qWaitForWindowActive(&w));
+        showActive(&w);
         typeText(QStringLiteral("6902"));
         press(Qt::Key_Return);
         QTimer::singleShot(0, [] {
