@@ -8,6 +8,7 @@
 #include "cashledger.h"
 #include "decimal.h"
 #include "pos.h"
+#include "posreceipt.h"
 #include "stocktables.h"
 
 #include <QCoreApplication>
@@ -224,7 +225,7 @@ private slots:
         }
         report(QStringLiteral("ScanBarcode at %1 goods, median of 1,000").arg(m_goods), median(scans));
 
-        std::vector<qint64> pays, floors;
+        std::vector<qint64> pays, floors, receipts;
         for (int r = 0; r < m_rounds; ++r) {
             const QDateTime moment = noon.addSecs(2 * r + 1);
             const QString sale = parkSale(pos, 30, m_goods, 2 * r, moment);
@@ -241,12 +242,18 @@ private slots:
             t.start();
             floorPay(db, floorSale, r);
             floors.push_back(t.nsecsElapsed());
+            // The receipt copy every save writes (and a payment prints when printing is on).
+            t.start();
+            WriteAndPrintReceipt(s.folder(), pos.ReceiptOf(sale), LoadPosPrintSettings(s.folder()));
+            receipts.push_back(t.nsecsElapsed());
         }
         const qint64 pay = median(pays);
         const qint64 floor = median(floors);
         report(QStringLiteral("PayPosSale, 30 lines, median of %1").arg(m_rounds), pay);
         report(QStringLiteral("floor of the same statements"), floor);
         std::printf("%-64s %10.2f x\n", "PayPosSale / floor", double(pay) / double(floor));
+        report(QStringLiteral("the receipt read back and its copy written (once per save)"),
+               median(receipts));
 
         buildDay(db, m_sales, 2, m_goods);
         std::vector<qint64> opens;

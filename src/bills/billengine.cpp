@@ -765,6 +765,17 @@ bool BillEngine::UnauditBill()
     return true;
 }
 
+void BillEngine::ReloadUnaudited()
+{
+    d->singleNumber.clear();
+    try {
+        reloadList();
+    } catch (const DbError& e) {
+        d->list.clear();
+        m_session.prompter.error(e.message());
+    }
+}
+
 void BillEngine::First()
 {
     if (m_state != BillState::Editing)

@@ -134,6 +134,9 @@ public:
     // have moved on); empty before.
     QString savedNumber() const;
 
+    // The unaudited bills read again, nothing shown (the next bill is a new one anyway).
+    void ReloadUnaudited();
+
     // Paging through the unaudited bills (or the one bill the query window opened).
     void First();
     void Prior();

@@ -221,7 +221,7 @@ bool PosSale::open(const QDateTime& now)
         m_session.prompter.error(e.message());
         return false;
     }
-    m_engine->open();
+    m_engine->ReloadUnaudited();
     NewSale(now);
     return true;
 }
@@ -581,8 +581,7 @@ bool PosSale::VoidSale(const QDateTime& now)
         showFailure(s.prompter);
         return false;
     }
-    m_engine->CancelEdit();
-    m_engine->open();
+    m_engine->ReloadUnaudited();
     NewSale(now);
     return true;
 }
@@ -639,8 +638,7 @@ bool PosSale::PayPosSale(const QString& number, const Decimal& due, const Decima
         return false;
     }
 
-    m_engine->CancelEdit();
-    m_engine->open();
+    m_engine->ReloadUnaudited();
     NewSale();
 
     // The sale is stored; a missing printer or display only says so now.
@@ -648,8 +646,10 @@ bool PosSale::PayPosSale(const QString& number, const Decimal& due, const Decima
     try {
         PosPrintSettings settings = LoadPosPrintSettings(s.programFolder);
         settings.printReceipt = settings.printReceipt || m_printReceipt;
-        problems << WriteAndPrintReceipt(s.programFolder, ReceiptOf(number), settings);
-        if (!settings.printReceipt && settings.openDrawer)
+        // The copy on file was written when the sale was saved; printing writes it afresh.
+        if (settings.printReceipt)
+            problems << WriteAndPrintReceipt(s.programFolder, ReceiptOf(number), settings);
+        else if (settings.openDrawer)
             problems << OpenCashDrawer(settings);
         if (settings.customerDisplay)
             problems << ShowOnCustomerDisplay(settings, due, tendered - due);
