@@ -46,6 +46,9 @@ void fill(TestSession& s)
     StockTables::AddGoodsRows(d, QStringLiteral("G1"));
     StockTables::AddGoodsRows(d, QStringLiteral("G2"));
     d.exec(QStringLiteral("update 门店 set 数量=1000, 金额=5000"));
+    d.exec(QStringLiteral(
+        "insert into 会员(快捷码,持卡人姓名,卡号,会员售价) values('ZS','张三','VIP1','普通会员')"));
+    d.exec(QStringLiteral("insert into 会员活动(会员类型,折扣) values('普通会员折扣',0.9)"));
 }
 
 void showActive(QWidget* w)
@@ -166,6 +169,30 @@ private slots:
         // A new sale waits at the barcode box.
         QCOMPARE(w.totalLabel()->text(), QStringLiteral("0"));
         QCOMPARE(w.focusWidget(), w.barcodeBox());
+    }
+
+    void memberDiscountWithoutAMemberAsksForTheCard()
+    {
+        TestSession s;
+        fill(s);
+        Tfrm_sell_pos w(s.session());
+        showActive(&w);
+        typeText(QStringLiteral("[[VIP9"));
+        press(Qt::Key_Return);
+        QCOMPARE(s.prompter().texts(), QStringList{QStringLiteral("没有找到此会员!")});
+        press(Qt::Key_Tab);
+        QCOMPARE(focused(), w.quantityBox());
+        press(Qt::Key_Backtab);
+        QCOMPARE(s.prompter().last(), QStringLiteral("请输入会员的卡号!"));
+        QCOMPARE(s.prompter().shown.size(), 2);
+        QCOMPARE(focused(), w.cardBox());
+        typeText(QStringLiteral("VIP1"));
+        press(Qt::Key_Return);
+        QCOMPARE(focused(), w.barcodeBox());
+        typeText(QStringLiteral("6902"));
+        press(Qt::Key_Return);
+        QCOMPARE(w.sale().lines().cell(0, LineRole::Discount), QStringLiteral("0.90"));
+        QCOMPARE(s.prompter().shown.size(), 2);
     }
 
     void cancelledCashDialogKeepsTheSaleParked()

@@ -155,8 +155,9 @@ Tfrm_sell_pos::Tfrm_sell_pos(Session& session, QWidget* parent, const QString& w
             [this](const QString& t) { m_sale->setInvoiceNumber(t); });
     connect(m_rounding, &QLineEdit::textEdited, this, [this](const QString& t) { m_sale->setRounding(t); });
     connect(m_card, &QLineEdit::returnPressed, this, [this] {
+        const QString card = m_card->text();
         m_sale->setMemberDiscount(true);
-        m_sale->LookUpMember(m_card->text());
+        m_sale->LookUpMember(card);
         focusBarcode();
     });
     connect(&m_sale->lines(), &BillLineModel::totalChanged, this,
@@ -212,11 +213,13 @@ void Tfrm_sell_pos::showEvent(QShowEvent* event)
 
 bool Tfrm_sell_pos::eventFilter(QObject* watched, QEvent* event)
 {
-    if (event->type() == QEvent::FocusIn && (watched == m_barcode || watched == m_grid->view())) {
-        if (m_sale->askForMemberCard()) {
-            QTimer::singleShot(0, m_card, [this] { m_card->setFocus(); });
-            return false;
-        }
+    if (event->type() == QEvent::FocusIn && (watched == m_barcode || watched == m_grid->view()) &&
+        !m_askingCard) {
+        // The message box gives the focus back on closing; that return asks nothing again.
+        m_askingCard = true;
+        if (m_sale->askForMemberCard())
+            m_card->setFocus();
+        m_askingCard = false;
     }
     if (event->type() != QEvent::KeyPress)
         return QDialog::eventFilter(watched, event);

@@ -31,6 +31,7 @@ public:
     QLineEdit* barcodeBox() const { return m_barcode; }
     QLineEdit* quantityBox() const { return m_quantity; }
     QLabel* totalLabel() const { return m_total; }
+    QLineEdit* cardBox() const { return m_card; }
     BillLineEditor* grid() const { return m_grid; }
     QPushButton* button(const QString& caption) const;
 
@@ -57,6 +58,7 @@ private:
     Session& m_session;
     std::unique_ptr<PosSale> m_sale;
     bool m_shownOnce = false;
+    bool m_askingCard = false;
     QLineEdit* m_barcode = nullptr;
     QLineEdit* m_quantity = nullptr;
     QComboBox* m_salesperson = nullptr;
