@@ -4,7 +4,11 @@
 
 #include "decimal.h"
 #include "pos.h"
+#include "report.h"
 #include "stocktables.h"
+
+#include <QDir>
+#include <QFile>
 
 using namespace mzt;
 using namespace mzt::test;
@@ -562,6 +566,16 @@ private slots:
         QCOMPARE(rows.size(), 2);
         QCOMPARE(rows.first().value("品名").toString(), QStringLiteral("保温杯"));
         QCOMPARE(Decimal::fromVariant(rows.first().value("金额合计")), Decimal::fromText(u"13.4"));
+
+        // The shipped template lays the sale out.
+        QDir(f.tdb.folder()).mkpath(QStringLiteral("zcfrf"));
+        QVERIFY(QFile::copy(QFINDTESTDATA("../../templates/zcfrf/printreport3_new1.frf"),
+                            f.tdb.folder() + QStringLiteral("/zcfrf/printreport3_new1.frf")));
+        Report report;
+        QVERIFY(pos->PrepareSaleReport(report, c.number));
+        QCOMPARE(report.dataSet().rowCount(), 2);
+        QVERIFY(!report.layout().isEmpty());
+        QCOMPARE(report.evaluate(QStringLiteral("[getchm()]")), walkInCustomerName());
     }
 };
 
