@@ -3,6 +3,7 @@
 #include "pos.h"
 #include "prompter.h"
 #include "report.h"
+#include "reportdesigner.h"
 #include "reportpreview.h"
 #include "session.h"
 
@@ -51,12 +52,14 @@ Tfrm_xjshouk::Tfrm_xjshouk(Session& session, PosSale& sale, const QString& numbe
 
     m_pay = new QPushButton(QStringLiteral("确定收银"), this);
     auto* print = new QPushButton(QStringLiteral("打印报表"), this);
+    auto* design = new QPushButton(QStringLiteral("设计销售报表"), this);
     auto* cancel = new QPushButton(QStringLiteral("取 消"), this);
-    for (QPushButton* b : {m_pay, print, cancel})
+    for (QPushButton* b : {m_pay, print, design, cancel})
         b->setAutoDefault(false);
     auto* buttons = new QHBoxLayout;
     buttons->addWidget(m_pay);
     buttons->addWidget(print);
+    buttons->addWidget(design);
     buttons->addWidget(cancel);
     auto* layout = new QVBoxLayout(this);
     layout->addLayout(grid);
@@ -69,6 +72,12 @@ Tfrm_xjshouk::Tfrm_xjshouk(Session& session, PosSale& sale, const QString& numbe
         Report report;
         if (m_sale.PrepareSaleReport(report, m_number))
             ShowReportPreview(this, report);
+    });
+    connect(design, &QPushButton::clicked, this, [this] {
+        Report sample;
+        const bool haveSample = m_sale.PrepareSaleReport(sample, m_number);
+        DesignReport(this, m_session.prompter, m_session.programFolder, posSaleKind().printTemplate,
+                     haveSample ? &sample : nullptr);
     });
     connect(cancel, &QPushButton::clicked, this, &QDialog::reject);
     m_tendered->installEventFilter(this);

@@ -14,7 +14,8 @@ struct Session;
 class PosSale;
 
 // "收银对话框": the amount due, the cash tendered and the change; "确定收银" pays the stored
-// sale once (a second press does nothing), "打印报表" previews the sale, "取 消" and Esc close
+// sale once (a second press does nothing), "打印报表" previews the sale and "设计销售报表" opens its
+// template in the designer, "取 消" and Esc close
 // without payment.
 class Tfrm_xjshouk final : public QDialog
 {
