@@ -40,6 +40,7 @@ QList<CodeListDefinition> makeDefinitions()
                                    .nameLabel = QStringLiteral("单位名称"),
                                    .deleteQuestion = QStringLiteral("是否删除此单位？"),
                                    .hint = QStringLiteral("双击可以修改记录哦"),
+                                   .uniqueName = true,
                                    .fixedBase = true});
     defs.append(CodeListDefinition{.kind = CodeListKind::Handlers,
                                    .pageCaption = QStringLiteral("经手人"),
@@ -212,6 +213,14 @@ bool CodeList::nameTaken(const QString& name, const QString& exceptCode)
                          {name, exceptCode});
 }
 
+bool CodeList::nameFree(const CodeListEntry& e)
+{
+    if (!m_def.uniqueName || !nameTaken(e.name, e.code))
+        return true;
+    m_s.prompter.message(QStringLiteral("已经有此") + m_def.nameLabel + QStringLiteral(",请用其它的名称!"));
+    return false;
+}
+
 std::optional<QString> CodeList::amountText(const QString& typed)
 {
     const QString t = typed.trimmed();
@@ -235,8 +244,10 @@ std::optional<CodeListEntry> CodeList::BeginChange(const std::optional<CodeListE
 ListSaveResult CodeList::SaveListEntry(const CodeListEntry& entry, CodeListMode mode)
 {
     CodeListEntry e{entry.code.trimmed(), entry.name.trimmed(), entry.amount.trimmed()};
-    if (e.name.isEmpty())
+    if (e.name.isEmpty()) {
+        m_s.prompter.warn(QStringLiteral("请输入") + m_def.nameLabel + QStringLiteral("!"));
         return ListSaveResult::Ignored;
+    }
     if (e.code.isEmpty()) {
         m_s.prompter.message(mode == CodeListMode::Add ? QStringLiteral("请先获取编码!")
                                                        : QStringLiteral("当前没有记录可修改!"));
@@ -268,10 +279,8 @@ ListSaveResult CodeList::insert(const CodeListEntry& e)
         m_s.prompter.message(duplicateCodeText());
         return ListSaveResult::Refused;
     }
-    if (m_def.uniqueName && nameTaken(e.name, e.code)) {
-        m_s.prompter.message(QStringLiteral("已经有此账户名称,请用其它的名称!"));
+    if (!nameFree(e))
         return ListSaveResult::Refused;
-    }
     const QString head = QStringLiteral("insert into ") + m_def.table + QLatin1Char('(') + m_def.codeField +
                          QLatin1Char(',') + m_def.nameField;
     if (m_def.fixedBase)
@@ -295,10 +304,8 @@ ListSaveResult CodeList::update(const CodeListEntry& e)
     const QString head = QStringLiteral("update ") + m_def.table + QStringLiteral(" set ") + m_def.nameField +
                          QStringLiteral("=?");
     TransactionGuard tx(m_s.db);
-    if (m_def.uniqueName && nameTaken(e.name, e.code)) {
-        m_s.prompter.message(QStringLiteral("已经有此账户名称,请用其它的名称!"));
+    if (!nameFree(e))
         return ListSaveResult::Refused;
-    }
     if (m_def.fixedBase) {
         m_s.db.exec(head + QStringLiteral(",进制=1") + where, {e.name, e.code});
     } else if (!m_def.amountField.isEmpty() && !m_def.amountOnlyWhenAdding) {

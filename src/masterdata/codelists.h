@@ -52,7 +52,7 @@ struct CodeListDefinition
     bool amountOnlyWhenAdding = false; // an account's opening amount is fixed once it exists
     bool balanceFromOpening = false;   // a new account's 期未额 starts at its 期初额
     bool deletesLedgerRows = false;    // an account takes its cash-ledger rows with it
-    bool uniqueName = false;           // other tables refer to accounts by name
+    bool uniqueName = false;           // other tables refer to entries by name (accounts, units)
     bool fixedBase = false;            // units: 进制 is always 1
 };
 
@@ -74,7 +74,7 @@ QString NextListCode(const QStringList& existingCodes);
 
 enum class ListSaveResult
 {
-    Ignored, // the name is empty: nothing happens
+    Ignored, // the name is empty: "请输入" + the name label, nothing written
     Refused, // a message told why; nothing written
     Saved,
     Failed, // the database refused; rolled back, its text shown
@@ -115,6 +115,8 @@ private:
     ListSaveResult update(const CodeListEntry& e);
     std::optional<QString> amountText(const QString& typed);
     bool nameTaken(const QString& name, const QString& exceptCode);
+    // Refuses (with the message) a name another entry has; true when it is free.
+    bool nameFree(const CodeListEntry& e);
 
     Session& m_s;
     const CodeListDefinition& m_def;

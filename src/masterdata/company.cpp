@@ -27,8 +27,11 @@ CompanySaveResult Company::SaveCompanyInfo(const CompanyInfo& info)
 {
     const CompanyInfo c{info.name.trimmed(), info.phone.trimmed(), info.fax.trimmed(),
                         info.address.trimmed()};
-    if (c.name.isEmpty() || c.phone.isEmpty())
+    if (c.name.isEmpty() || c.phone.isEmpty()) {
+        m_s.prompter.warn(c.name.isEmpty() ? QStringLiteral("请输入公司名称!")
+                                           : QStringLiteral("请输入销售电话!"));
         return CompanySaveResult::NotSaved;
+    }
     const QVariantList values{c.name, c.phone, c.fax, c.address};
     try {
         TransactionGuard tx(m_s.db);

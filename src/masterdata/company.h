@@ -20,7 +20,7 @@ struct CompanyInfo
 
 enum class CompanySaveResult
 {
-    NotSaved, // name or telephone empty: nothing written, nothing shown
+    NotSaved, // name or telephone empty: nothing written, the missing box named
     Saved,
     Failed, // the database refused; rolled back, its text shown
 };

@@ -5,6 +5,7 @@
 using namespace mzt;
 
 Q_DECLARE_METATYPE(mzt::CodeListKind)
+Q_DECLARE_METATYPE(mzt::CodeListMode)
 
 namespace {
 
@@ -171,8 +172,8 @@ private slots:
         QCOMPARE(nameOf(s.db(), kind, QStringLiteral("03")), QStringLiteral("原名"));
     }
 
-    void emptyNameDoesNothing_data() { addKindRows(); }
-    void emptyNameDoesNothing()
+    void emptyNameIsNamed_data() { addKindRows(); }
+    void emptyNameIsNamed()
     {
         QFETCH(CodeListKind, kind);
         test::TestSession s;
@@ -180,7 +181,36 @@ private slots:
         QCOMPARE(list.SaveListEntry({QStringLiteral("01"), QStringLiteral("   "), {}}, CodeListMode::Add),
                  ListSaveResult::Ignored);
         QCOMPARE(rowsWithCode(s.db(), kind, QStringLiteral("01")), 0);
-        QVERIFY(s.prompter().shown.isEmpty());
+        QCOMPARE(s.prompter().texts(), QStringList{QStringLiteral("请输入") +
+                                                   codeListDefinition(kind).nameLabel + QStringLiteral("!")});
+    }
+
+    void takenNameRefused_data()
+    {
+        QTest::addColumn<CodeListKind>("kind");
+        QTest::addColumn<CodeListMode>("mode");
+        QTest::addColumn<QString>("message");
+        QTest::newRow("unit added twice")
+            << CodeListKind::Units << CodeListMode::Add << "已经有此单位名称,请用其它的名称!";
+        QTest::newRow("unit renamed to another")
+            << CodeListKind::Units << CodeListMode::Change << "已经有此单位名称,请用其它的名称!";
+        QTest::newRow("bank account added twice")
+            << CodeListKind::BankAccounts << CodeListMode::Add << "已经有此账户名称,请用其它的名称!";
+    }
+    void takenNameRefused()
+    {
+        QFETCH(CodeListKind, kind);
+        QFETCH(CodeListMode, mode);
+        QFETCH(QString, message);
+        test::TestSession s;
+        insertCode(s.db(), kind, QStringLiteral("01"), QStringLiteral("件"));
+        insertCode(s.db(), kind, QStringLiteral("02"), QStringLiteral("箱"));
+        CodeList list(s.session(), kind);
+        const QString code = mode == CodeListMode::Add ? QStringLiteral("03") : QStringLiteral("02");
+        QCOMPARE(list.SaveListEntry({code, QStringLiteral(" 件 "), {}}, mode), ListSaveResult::Refused);
+        QCOMPARE(s.prompter().last(), message);
+        QCOMPARE(rowsWithCode(s.db(), kind, QStringLiteral("03")), 0);
+        QCOMPARE(nameOf(s.db(), kind, QStringLiteral("02")), QStringLiteral("箱"));
     }
 
     void deleteAsksThePagesQuestion_data()

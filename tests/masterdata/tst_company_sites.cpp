@@ -74,15 +74,22 @@ private slots:
     {
         QTest::addColumn<QString>("name");
         QTest::addColumn<QString>("phone");
+        QTest::addColumn<QString>("said");
         QTest::newRow("no telephone") << "新公司"
-                                      << "  ";
+                                      << "  "
+                                      << "请输入销售电话!";
         QTest::newRow("no name") << ""
-                                 << "123";
+                                 << "123"
+                                 << "请输入公司名称!";
+        QTest::newRow("neither") << " "
+                                 << ""
+                                 << "请输入公司名称!";
     }
     void companyNeedsNameAndTelephone()
     {
         QFETCH(QString, name);
         QFETCH(QString, phone);
+        QFETCH(QString, said);
         test::TestSession s;
         Company c(s.session());
         QCOMPARE(c.SaveCompanyInfo(sample()), CompanySaveResult::Saved);
@@ -90,7 +97,10 @@ private slots:
                  CompanySaveResult::NotSaved);
         QCOMPARE(c.load()->name, QStringLiteral("铭泽商贸有限公司"));
         QCOMPARE(logRows(s.db(), QStringLiteral("修改了公司的基础资料信息")), 1);
-        QVERIFY(s.prompter().shown.isEmpty());
+        // Never quiet: the missing box is named.
+        QCOMPARE(s.prompter().shown.size(), 1);
+        QCOMPARE(s.prompter().shown.first().text, said);
+        QCOMPARE(s.prompter().shown.first().kind, MessageKind::Warning);
     }
 
     void companySaveIsAllOrNothing()

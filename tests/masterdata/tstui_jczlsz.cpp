@@ -117,9 +117,11 @@ private slots:
         QCOMPARE(page->codeBox()->text(), QStringLiteral("010"));
         QVERIFY(page->codeBox()->isReadOnly());
         QVERIFY(page->nameBox()->hasFocus());
-        // Enter with an empty name does nothing.
+        // Enter with an empty name names the missing box and stays.
         QTest::keyClick(page->nameBox(), Qt::Key_Return);
         QVERIFY(page->isEditing());
+        QCOMPARE(s.prompter().texts(), QStringList{QStringLiteral("请输入单位名称!")});
+        s.prompter().clear();
         typeText(page->nameBox(), QStringLiteral("件"));
         QTest::keyClick(page->nameBox(), Qt::Key_Return);
         QVERIFY(!page->isEditing());
@@ -261,10 +263,14 @@ private slots:
             QCOMPARE(w.windowTitle(), QStringLiteral("公司信息设置"));
             QCOMPARE(w.nameBox()->text(), QStringLiteral("XXXX贸易有限公司"));
             shoot(&w, QStringLiteral("reprot"));
-            // Without a telephone the window closes and nothing is stored.
+            // Without a telephone the window says so, stays open and stores nothing.
+            w.show();
             QTest::mouseClick(w.okButton(), Qt::LeftButton);
-            QCOMPARE(w.result(), int(QDialog::Accepted));
+            QVERIFY(w.isVisible());
+            QCOMPARE(w.result(), int(QDialog::Rejected));
+            QCOMPARE(s.prompter().last(), QStringLiteral("请输入销售电话!"));
             QCOMPARE(s.db().countRows(QStringLiteral("报表参数")), 0);
+            s.prompter().clear();
         }
         {
             Tfrm_reprot w(s.session());

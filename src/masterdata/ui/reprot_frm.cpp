@@ -67,9 +67,12 @@ void Tfrm_reprot::confirm()
 {
     const CompanySaveResult r =
         m_logic.SaveCompanyInfo({m_name->text(), m_phone->text(), m_fax->text(), m_address->text()});
-    // A refused statement keeps the typed values on screen.
-    if (r == CompanySaveResult::Failed)
+    // A missing name or telephone, or a refused statement, keeps the typed values on screen.
+    if (r != CompanySaveResult::Saved) {
+        if (r == CompanySaveResult::NotSaved)
+            (m_name->text().trimmed().isEmpty() ? m_name : m_phone)->setFocus();
         return;
+    }
     accept();
 }
 
