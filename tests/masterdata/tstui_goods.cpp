@@ -338,11 +338,12 @@ void TestGoodsWindows::addKeepsEditorOpen()
     QCOMPARE(s.prompter().last(), QStringLiteral("增加新商品成功！"));
     QCOMPARE(s.db().scalar(QStringLiteral("select 柜组 from 商品 where 编码='B02005'"))->toString(),
              QStringLiteral("1箱*6包"));
-    // Ready for the next one: boxes emptied, number proposed, units and further prices kept.
+    // Ready for the next one: every price and data box emptied, number proposed, units kept.
     QCOMPARE(editor.nameBox()->text(), QString());
     QCOMPARE(editor.retailPriceBox()->text(), QString());
     QCOMPARE(editor.numberBox()->text(), QStringLiteral("6"));
-    QCOMPARE(editor.priceBox(0)->text(), QStringLiteral("2.8"));
+    for (int i = 0; i < 20; ++i)
+        QCOMPARE(editor.priceBox(i)->text(), QString());
     QCOMPARE(editor.ratioBox(0)->text(), QStringLiteral("6"));
     QCOMPARE(editor.unitBox(0)->currentText(), QStringLiteral("箱"));
     // The supplier box: Enter looks the supplier up.
@@ -350,6 +351,11 @@ void TestGoodsWindows::addKeepsEditorOpen()
     QTest::keyClick(editor.supplierBox(), Qt::Key_Return);
     QCOMPARE(editor.supplierCodeBox()->text(), QStringLiteral("DL"));
     QCOMPARE(editor.supplierBox()->text(), QStringLiteral("达利食品集团"));
+    // The next item is stored with its own (empty) further prices.
+    typeText(editor.nameBox(), QStringLiteral("雪碧"));
+    editor.saveButton()->click();
+    QCOMPARE(added, QStringLiteral("B02006"));
+    QCOMPARE(s.db().scalar(QStringLiteral("select 价格一 from 商品 where 编码='B02006'"))->toDouble(), 0.0);
 }
 
 void TestGoodsWindows::editorOpensOtherWindows()

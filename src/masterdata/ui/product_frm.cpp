@@ -811,9 +811,12 @@ void TFrm_product::save()
 void TFrm_product::afterAdd(const QString& code)
 {
     const QString name = m_name->text().trimmed();
-    // The next goods item usually shares the units, the category and the further prices.
+    // The next goods item usually shares the units and the category; its prices are its own,
+    // so no price of the last one may slip into it unseen.
     m_filling = true;
     SetEditsMode(this, 1);
+    for (QLineEdit* e : m_prices)
+        e->clear();
     m_filling = false;
     m_lastResolvedSupplier.clear();
     categoryChanged();
