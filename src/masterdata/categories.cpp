@@ -1,5 +1,6 @@
 #include "categories.h"
 
+#include "masterlist.h"
 #include "prompter.h"
 #include "rights.h"
 
@@ -227,6 +228,23 @@ bool Categories::DeleteCategory(const QString& codeText)
         if (flag == QStringLiteral("否") ||
             m_s.db.exists(QStringLiteral("select 编码 from 类别 where 父项编码=?"), {code})) {
             m_s.prompter.warn(QStringLiteral("此大类下面还有子类,您必须先将子类删除!"));
+            return false;
+        }
+        // Its goods would be left under no category: they go first. They are the goods the
+        // list shows under it: "B" + the code as prefix, with or without the "B" stored.
+        QString prefix = MasterListLogic::containsPattern(code);
+        prefix.replace(0, 1, QStringLiteral("B"));
+        const qlonglong goods =
+            m_s.db
+                .scalar(QStringLiteral("select count(*) from 商品 where ") +
+                            m_s.db.dialect().concat({QStringLiteral("'B'"), QStringLiteral("编码")}) +
+                            QStringLiteral(" like ? escape '!' or 编码 like ? escape '!'"),
+                        {prefix, prefix})
+                .value_or(QVariant(0))
+                .toLongLong();
+        if (goods > 0) {
+            m_s.prompter.warn(QStringLiteral("此类别下面还有") + QString::number(goods) +
+                              QStringLiteral("种商品,您必须先将这些商品删除!"));
             return false;
         }
 

@@ -55,7 +55,7 @@ public:
     // Adds a category under the parent ("0" for a top-level one).
     bool AddCategory(const QString& code, const QString& name, const QString& parentCode);
     bool RenameCategory(const QString& code, const QString& name);
-    // Only a category without sub-categories; its goods stay as they are.
+    // Only a category without sub-categories and without goods.
     bool DeleteCategory(const QString& code);
 
     // The category picker's check: refuses the root and no choice at all.

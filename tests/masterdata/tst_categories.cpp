@@ -145,8 +145,13 @@ void TestCategories::deleteRules_data()
     QTest::addColumn<QString>("parentFlag"); // 01's flag afterwards
     QTest::newRow("has a sub-category") << "01" << false << "此大类下面还有子类,您必须先将子类删除!"
                                         << "否";
-    QTest::newRow("not the last child") << "0101" << true << "删除成功!"
+    QTest::newRow("not the last child") << "0102" << true << "删除成功!"
                                         << "否";
+    QTest::newRow("holds goods") << "0101" << false << "此类别下面还有1种商品,您必须先将这些商品删除!"
+                                 << "否";
+    QTest::newRow("holds imported goods")
+        << "0103" << false << "此类别下面还有1种商品,您必须先将这些商品删除!"
+        << "否";
     QTest::newRow("root") << "0" << false << "父结点为[商品类别]不能删除"
                           << "否";
 }
@@ -162,14 +167,17 @@ void TestCategories::deleteRules()
     QVERIFY(c.AddCategory(QStringLiteral("01"), QStringLiteral("食品"), Categories::rootCode()));
     QVERIFY(c.AddCategory(QStringLiteral("0101"), QStringLiteral("饼干"), QStringLiteral("01")));
     QVERIFY(c.AddCategory(QStringLiteral("0102"), QStringLiteral("糖果"), QStringLiteral("01")));
+    QVERIFY(c.AddCategory(QStringLiteral("0103"), QStringLiteral("饮品"), QStringLiteral("01")));
     s.db().exec(QStringLiteral("insert into 商品(编码,品名) values('B01011','夹心饼干')"));
+    // Imported goods carry the category part without the "B".
+    s.db().exec(QStringLiteral("insert into 商品(编码,品名) values('01037','矿泉水')"));
     s.prompter().clear();
     QCOMPARE(c.DeleteCategory(code), deleted);
     QCOMPARE(s.prompter().last(), message);
     QCOMPARE(categoryRow(s.db(), code).has_value(), !deleted && code != QLatin1String("0"));
     QCOMPARE(categoryRow(s.db(), QStringLiteral("01"))->flag, parentFlag);
-    // Goods of a category stay.
-    QCOMPARE(s.db().countRows(QStringLiteral("商品")), 1);
+    // Goods are never touched.
+    QCOMPARE(s.db().countRows(QStringLiteral("商品")), 2);
 }
 
 void TestCategories::rename()
