@@ -89,7 +89,10 @@ MasterListConfig customerListConfig()
         {.field = QStringLiteral("行业类别"), .caption = QStringLiteral("行业类别"), .width = 80},
         {.field = QStringLiteral("所处片区"), .caption = QStringLiteral("所处片区"), .width = 80},
         {.field = QStringLiteral("邮件地址"), .caption = QStringLiteral("邮件"), .width = 140},
-        {.field = QStringLiteral("所处街区"), .caption = QStringLiteral("期初应收"), .width = 80},
+        {.field = QStringLiteral("所处街区"),
+         .caption = QStringLiteral("期初应收"),
+         .kind = BoxKind::Number,
+         .width = 80},
     };
     // 编码 is kept; the name is matched as the row being edited had it, so a rename works.
     c.saveKeys = {{QStringLiteral("编码"), KeySource::Box},

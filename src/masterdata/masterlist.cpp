@@ -1,5 +1,6 @@
 #include "masterlist.h"
 
+#include "numbers.h"
 #include "rights.h"
 
 #include <exception>
@@ -25,6 +26,15 @@ QString errorText(const std::exception& e)
     if (const auto* db = dynamic_cast<const DbError*>(&e))
         return db->message();
     return QString::fromUtf8(e.what());
+}
+
+// The box's label without its marks: "期初应付：" gives "期初应付".
+QString numberLabel(const MasterColumn& c)
+{
+    QString label = c.caption.isEmpty() ? c.field : c.caption;
+    for (const QString& mark : {QStringLiteral("："), QStringLiteral(":"), QStringLiteral("*")})
+        label.remove(mark);
+    return label.trimmed();
 }
 
 } // namespace
@@ -182,7 +192,7 @@ void MasterListLogic::log(const QString& text, const FieldValues& boxes)
                       QStringLiteral("重要"), text + boxes.value(m_config.logNameField).trimmed());
 }
 
-bool MasterListLogic::checkBeforeSave(const FieldValues&, bool)
+bool MasterListLogic::checkBeforeSave(const FieldValues&, const FieldValues&, bool)
 {
     return true;
 }
@@ -207,12 +217,24 @@ SaveResult MasterListLogic::save(const FieldValues& rawBoxes, const FieldValues&
         }
     }
 
+    // A number box may have been filled around its validator (pasted, imported layouts).
+    for (const MasterColumn& c : m_config.columns) {
+        const QString text = boxes.value(c.field);
+        if (c.kind == BoxKind::Number && c.saved && !text.isEmpty() && !IsValidNumber(text)) {
+            prompter.warn(QStringLiteral("请在[") + numberLabel(c) + QStringLiteral("]中输入正确的数字!"),
+                          m_config.messageTitle);
+            return SaveResult::Refused;
+        }
+    }
+
     // The row being saved: key values from the boxes or from the row being edited.
     FieldValues keys;
     QStringList keyFields;
     for (const MasterKey& k : m_config.saveKeys) {
         keyFields << k.field;
-        keys.insert(k.field, k.source == KeySource::Box ? boxes.value(k.field) : currentRow.value(k.field));
+        // A new row (none being edited) is matched by what was typed, never by a selected one.
+        const bool fromBox = k.source == KeySource::Box || currentRow.isEmpty();
+        keys.insert(k.field, fromBox ? boxes.value(k.field) : currentRow.value(k.field));
     }
     const SqlCondition where = keyCondition(keyFields, keys);
 
@@ -226,7 +248,7 @@ SaveResult MasterListLogic::save(const FieldValues& rawBoxes, const FieldValues&
         return SaveResult::Failed;
     }
 
-    if (!checkBeforeSave(boxes, !found))
+    if (!checkBeforeSave(boxes, currentRow, !found))
         return SaveResult::Refused;
 
     const QStringList saved = m_config.savedFields();

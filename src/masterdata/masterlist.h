@@ -53,7 +53,7 @@ enum class BoxKind
 enum class KeySource
 {
     Box,        // the text typed in the column's box
-    CurrentRow, // the value of the list row being edited (empty when the list is empty)
+    CurrentRow, // the value of the list row being edited; the box when no row is edited
 };
 
 struct MasterColumn
@@ -191,8 +191,9 @@ public:
 
 protected:
     // Runs after the look-up and before the question; show a message and return false to
-    // refuse (nothing written). Default: accepts.
-    virtual bool checkBeforeSave(const FieldValues& values, bool inserting);
+    // refuse (nothing written). currentRow: the list row being edited, empty for a new one.
+    // Default: accepts.
+    virtual bool checkBeforeSave(const FieldValues& values, const FieldValues& currentRow, bool inserting);
     // Inside the save transaction, before / after the row is written. Throw to roll back.
     virtual void beforeInsert(const FieldValues& values);
     virtual void afterInsert(const FieldValues& values);

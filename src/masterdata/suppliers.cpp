@@ -55,7 +55,10 @@ MasterListConfig supplierListConfig()
         {.field = QStringLiteral("邮箱"), .caption = QStringLiteral("邮 箱："), .width = 140},
         {.field = QStringLiteral("银行账户"), .caption = QStringLiteral("银行账户："), .width = 150},
         {.field = QStringLiteral("行业类别"), .caption = QStringLiteral("行业类别："), .width = 80},
-        {.field = QStringLiteral("期初应付"), .caption = QStringLiteral("期初应付："), .width = 80},
+        {.field = QStringLiteral("期初应付"),
+         .caption = QStringLiteral("期初应付："),
+         .kind = BoxKind::Number,
+         .width = 80},
     };
     c.saveKeys = {{QStringLiteral("编码"), KeySource::Box},
                   {QStringLiteral("公司名"), KeySource::CurrentRow}};
@@ -87,6 +90,23 @@ SaveResult SupplierList::SaveSupplier(const FieldValues& boxes, const std::optio
     const FieldValues row =
         editedRow ? *editedRow
                   : FieldValues{{QStringLiteral("公司名"), boxes.value(QStringLiteral("公司名"))}};
+    if (!editedRow) {
+        // "新增" typed over an existing supplier: its data is replaced only when the user says so.
+        const QString code = boxes.value(QStringLiteral("编码")).trimmed();
+        const QString name = boxes.value(QStringLiteral("公司名")).trimmed();
+        if (!code.isEmpty() && !name.isEmpty()) {
+            bool exists = false;
+            try {
+                exists = session().db.exists(QStringLiteral("select 1 from 供应商 where 编码=? and 公司名=?"),
+                                             {code, name});
+            } catch (const DbError& e) {
+                session().prompter.error(e.message());
+                return SaveResult::Failed;
+            }
+            if (exists && !session().prompter.ask(existingQuestion(), QStringLiteral("系统提示")))
+                return SaveResult::Cancelled;
+        }
+    }
     return save(boxes, row);
 }
 

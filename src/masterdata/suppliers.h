@@ -43,8 +43,15 @@ public:
     Rows FilterSuppliers(const FieldValues& boxes) { return filter(boxes); }
     // Looks the supplier up by the code box and the name of the supplier being edited (the
     // list row clicked; for a new supplier the name box). No row: "是否保存此客户？" and an
-    // insert; a row: it is updated without a question. The code of a row never changes.
+    // insert; the clicked row: it is updated without a question; a new supplier matching an
+    // existing one: that one is updated only after existingQuestion(). The code of a row
+    // never changes.
     SaveResult SaveSupplier(const FieldValues& boxes, const std::optional<FieldValues>& editedRow);
+    static QString existingQuestion()
+    {
+        return QStringLiteral("此供应商编码和名称已经存在,你是否要修改此供应商的资料呢?"
+                              "如果不要，请你重新输入其它的供应商编码!");
+    }
     // After "是否删除当前供应商？" removes the row matched by the current row's code and name;
     // the log names the supplier of the name box. Goods and bills naming it are not examined.
     DeleteResult DeleteSupplier(const FieldValues& currentRow, const FieldValues& boxes);

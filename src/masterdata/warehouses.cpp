@@ -40,21 +40,38 @@ MasterListConfig warehouseListConfig()
 
 WarehouseList::WarehouseList(Session& session) : MasterListLogic(session, warehouseListConfig()) {}
 
-bool WarehouseList::checkBeforeSave(const FieldValues& values, bool inserting)
+bool WarehouseList::checkBeforeSave(const FieldValues& values, const FieldValues& currentRow, bool inserting)
 {
     if (!inserting)
         return true;
+    const QString code = values.value(QStringLiteral("货位编码"));
     const QString name = values.value(QStringLiteral("货位名称"));
+    Prompter& prompter = session().prompter;
     QString problem;
+    bool codeUsed = false;
     try {
-        problem = StockTables::warehouseNameProblem(session().db, name);
+        codeUsed = session().db.exists(QStringLiteral("select 1 from 货位 where 货位编码=?"), {code});
+        if (!codeUsed)
+            problem = StockTables::warehouseNameProblem(session().db, name);
     } catch (const DbError& e) {
-        problem = e.message();
+        prompter.error(e.message());
+        return false;
     }
-    if (problem.isEmpty())
-        return true;
-    session().prompter.warn(refusedNameText());
-    return false;
+    if (codeUsed) {
+        // The code and name pair was not found: the code belongs to another warehouse, or
+        // the selected one was given a new name.
+        const bool renamed = currentRow.value(QStringLiteral("货位编码")) == code;
+        prompter.warn(renamed ? renameText() : codeUsedText());
+        return false;
+    }
+    if (!problem.isEmpty()) {
+        prompter.warn(refusedNameText());
+        return false;
+    }
+    if (!currentRow.isEmpty())
+        return prompter.ask(furtherWarehouseQuestion(name, currentRow.value(QStringLiteral("货位名称"))),
+                            QStringLiteral("系统提示"));
+    return true;
 }
 
 void WarehouseList::beforeInsert(const FieldValues& values)

@@ -204,6 +204,32 @@ private slots:
         QCOMPARE(r.at(0).value(QStringLiteral("应收款")).toString(), QStringLiteral("88"));
     }
 
+    // The opening receivable takes a number or nothing; anything else is refused by name.
+    void openingAmountTakesNumbersOnly_data()
+    {
+        QTest::addColumn<QString>("typed");
+        QTest::addColumn<SaveResult>("result");
+        QTest::newRow("letters") << "abc" << SaveResult::Refused;
+        QTest::newRow("two points") << "1.2.3" << SaveResult::Refused;
+        QTest::newRow("minus only") << "-" << SaveResult::Refused;
+        QTest::newRow("negative") << " -12.5 " << SaveResult::Inserted;
+        QTest::newRow("empty") << "" << SaveResult::Inserted;
+    }
+    void openingAmountTakesNumbersOnly()
+    {
+        QFETCH(QString, typed);
+        QFETCH(SaveResult, result);
+        test::TestSession s;
+        CustomerList logic(s.session());
+        FieldValues v = boxes(QStringLiteral("K01"), QStringLiteral("张三商店"), QStringLiteral("北京路"),
+                              QStringLiteral("价格6"));
+        v.insert(QStringLiteral("所处街区"), typed);
+        QCOMPARE(logic.SaveCustomer(v, std::nullopt), result);
+        QCOMPARE(s.db().countRows(QStringLiteral("客户")), result == SaveResult::Inserted ? 1 : 0);
+        if (result == SaveResult::Refused)
+            QCOMPARE(s.prompter().last(), QStringLiteral("请在[期初应收]中输入正确的数字!"));
+    }
+
     void filter_data()
     {
         QTest::addColumn<QString>("field");
@@ -294,7 +320,8 @@ private slots:
         Database& db = s.db();
         addCustomers(db, {"K01|张三商店|北京路", "K01|张三分店|南京路", "K09|李四商行|上海路"});
         // One price row per customer and goods item.
-        db.exec(QStringLiteral("insert into 客户售价(客户编码,商品编码) values('K01','G1'),('K01','G2'),('K09','G1')"));
+        db.exec(QStringLiteral(
+            "insert into 客户售价(客户编码,商品编码) values('K01','G1'),('K01','G2'),('K09','G1')"));
         db.exec(QStringLiteral("insert into 销售主(单号,客户编码,客户名称) "
                                "values('X1','K01','张三商店'),('X2','K09','李四商行')"));
         db.exec(QStringLiteral("insert into 销售子(单号,编码,客户编码) "

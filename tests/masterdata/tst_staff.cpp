@@ -126,11 +126,16 @@ private slots:
             << QStringLiteral("001") << QStringLiteral("张三") << QStringLiteral("李四")
             << int(SaveResult::Inserted) << QStringList{"001|张三|", "002|李四|", "001|张三|new"}
             << QStringLiteral("重要:新增加业务员资料,业务员名为:张三:888");
-        // With an empty list the look-up uses an empty name: always an insert.
-        QTest::newRow("no current row")
-            << QStringLiteral("002") << QStringLiteral("李四") << QString() << int(SaveResult::Inserted)
-            << QStringList{"001|张三|", "002|李四|", "002|李四|new"}
-            << QStringLiteral("重要:新增加业务员资料,业务员名为:李四:888");
+        // No row being edited (after "新增"): the typed code and name are looked up, so an
+        // existing salesperson is changed, never doubled.
+        QTest::newRow("no current row, typed one exists")
+            << QStringLiteral("002") << QStringLiteral("李四") << QString() << int(SaveResult::Updated)
+            << QStringList{"001|张三|", "002|李四|new"}
+            << QStringLiteral("重要:修改业务员资料,修改后的业务员名为:李四:888");
+        QTest::newRow("no current row, new name for a used code")
+            << QStringLiteral("002") << QStringLiteral("王五") << QString() << int(SaveResult::Inserted)
+            << QStringList{"001|张三|", "002|李四|", "002|王五|new"}
+            << QStringLiteral("重要:新增加业务员资料,业务员名为:王五:888");
     }
     void salespersonSaveMatchesCodeAndEditedRow()
     {

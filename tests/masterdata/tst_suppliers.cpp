@@ -108,10 +108,6 @@ private slots:
             << QStringList{"G01", "华联商厦", "赵工"} << QList<bool>{} << SaveResult::Updated
             << QStringList{"G01|华联商厦|赵工", "G01|联华超市|李工"} << 0
             << QStringList{"重要:修改供应商资料,修改后的供应商名称是：华联商厦"} << "修改成功！";
-        QTest::newRow("new with an existing code and name changes that supplier")
-            << QStringList{"G01|华联批发|王工"} << "" << QStringList{"G01", "华联批发", "赵工"}
-            << QList<bool>{} << SaveResult::Updated << QStringList{"G01|华联批发|赵工"} << 0
-            << QStringList{"重要:修改供应商资料,修改后的供应商名称是：华联批发"} << "修改成功！";
         QTest::newRow("quotes and percent stay literal")
             << none << "" << QStringList{"G'1", "100% O'Hara", "'"} << QList<bool>{true}
             << SaveResult::Inserted << QStringList{"G'1|100% O'Hara|'"} << 1
@@ -157,6 +153,52 @@ private slots:
         }
         QCOMPARE(asked, questions);
         QCOMPARE(s.prompter().last(), message);
+    }
+
+    // "新增" with the code and name of an existing supplier changes it only after the question.
+    void newOverExistingAsks_data()
+    {
+        QTest::addColumn<bool>("answer");
+        QTest::addColumn<SaveResult>("result");
+        QTest::addColumn<QStringList>("rows");
+        QTest::addColumn<QStringList>("logs");
+        QTest::newRow("Yes changes that supplier")
+            << true << SaveResult::Updated << QStringList{"G01|华联批发|赵工", "G02|联华超市|李工"}
+            << QStringList{"重要:修改供应商资料,修改后的供应商名称是：华联批发"};
+        QTest::newRow("No leaves it")
+            << false << SaveResult::Cancelled << QStringList{"G01|华联批发|王工", "G02|联华超市|李工"}
+            << QStringList{};
+    }
+    void newOverExistingAsks()
+    {
+        QFETCH(bool, answer);
+        QFETCH(SaveResult, result);
+        QFETCH(QStringList, rows);
+        QFETCH(QStringList, logs);
+        test::TestSession s;
+        addSuppliers(s.db(), {"G01|华联批发|王工", "G02|联华超市|李工"});
+        SupplierList logic(s.session());
+        s.prompter().answers = {answer};
+        QCOMPARE(logic.SaveSupplier(boxes(" G01", "华联批发 ", "赵工"), std::nullopt), result);
+        QCOMPARE(s.prompter().shown.first().text, SupplierList::existingQuestion());
+        QVERIFY(s.prompter().shown.first().question);
+        QCOMPARE(supplierRows(s.db()), rows);
+        QCOMPARE(logTexts(s.db()), logs);
+    }
+
+    void openingPayableTakesNumbersOnly()
+    {
+        test::TestSession s;
+        SupplierList logic(s.session());
+        FieldValues v = boxes("G01", "华联批发", "王工");
+        v.insert(QStringLiteral("期初应付"), QStringLiteral("abc"));
+        QCOMPARE(logic.SaveSupplier(v, std::nullopt), SaveResult::Refused);
+        QCOMPARE(s.prompter().last(), QStringLiteral("请在[期初应付]中输入正确的数字!"));
+        QVERIFY(supplierRows(s.db()).isEmpty());
+        v.insert(QStringLiteral("期初应付"), QStringLiteral("300.5"));
+        QCOMPARE(logic.SaveSupplier(v, std::nullopt), SaveResult::Inserted);
+        QCOMPARE(s.db().scalar(QStringLiteral("select 期初应付 from 供应商"))->toString(),
+                 QStringLiteral("300.5"));
     }
 
     void listOrder()

@@ -213,23 +213,67 @@ private slots:
         QCOMPARE(stockSum(s.db(), QStringLiteral("一号仓")), Decimal(8));
     }
 
-    void renamedWarehouseIsAFurtherWarehouse()
+    // A warehouse's name names its stock table, so it is never changed in place.
+    void changedCodeOrNameOnASelectedWarehouse_data()
     {
+        QTest::addColumn<QString>("selected"); // "code|name" clicked; empty after "新增"
+        QTest::addColumn<QString>("code");
+        QTest::addColumn<QString>("name");
+        QTest::addColumn<QList<bool>>("answers");
+        QTest::addColumn<int>("result");
+        QTest::addColumn<QString>("firstText");
+        QTest::addColumn<QStringList>("after");
+        const QStringList unchanged{QStringLiteral("01|一号仓|")};
+        QTest::newRow("renamed, same code") << "01|一号仓"
+                                            << "01"
+                                            << "新一号仓" << QList<bool>{} << int(SaveResult::Refused)
+                                            << WarehouseList::renameText() << unchanged;
+        QTest::newRow("new with a used code") << ""
+                                              << "01"
+                                              << "二号仓" << QList<bool>{} << int(SaveResult::Refused)
+                                              << WarehouseList::codeUsedText() << unchanged;
+        QTest::newRow("new code and name, further one declined")
+            << "01|一号仓"
+            << "02"
+            << "二号仓" << QList<bool>{false} << int(SaveResult::Refused)
+            << WarehouseList::furtherWarehouseQuestion(QStringLiteral("二号仓"), QStringLiteral("一号仓"))
+            << unchanged;
+        QTest::newRow("new code and name, further one wanted")
+            << "01|一号仓"
+            << "02"
+            << "二号仓" << QList<bool>{true, true} << int(SaveResult::Inserted)
+            << WarehouseList::furtherWarehouseQuestion(QStringLiteral("二号仓"), QStringLiteral("一号仓"))
+            << QStringList{QStringLiteral("01|一号仓|"), QStringLiteral("02|二号仓|")};
+    }
+    void changedCodeOrNameOnASelectedWarehouse()
+    {
+        QFETCH(QString, selected);
+        QFETCH(QString, code);
+        QFETCH(QString, name);
+        QFETCH(QList<bool>, answers);
+        QFETCH(int, result);
+        QFETCH(QString, firstText);
+        QFETCH(QStringList, after);
         test::TestSession s;
         addGoodsCodes(s.db(), 3);
         WarehouseList list(s.session());
         list.SaveWarehouse(boxes(QStringLiteral("01"), QStringLiteral("一号仓")));
         s.db().exec(QStringLiteral("update 一号仓 set 数量=2"));
+        s.prompter().clear();
+        s.prompter().answers = answers;
 
-        // The row is selected, its name edited and saved.
-        QCOMPARE(list.SaveWarehouse(boxes(QStringLiteral("01"), QStringLiteral("新一号仓"))),
-                 SaveResult::Inserted);
+        const FieldValues current = selected.isEmpty() ? FieldValues{}
+                                                       : row(selected.section(QLatin1Char('|'), 0, 0),
+                                                             selected.section(QLatin1Char('|'), 1, 1));
+        QCOMPARE(int(list.SaveWarehouse(boxes(code, name), current)), result);
 
-        QCOMPARE(warehouses(s.db()),
-                 (QStringList{QStringLiteral("01|一号仓|"), QStringLiteral("01|新一号仓|")}));
+        QCOMPARE(s.prompter().shown.first().text, firstText);
+        QCOMPARE(warehouses(s.db()), after);
+        // The selected warehouse keeps its stock; a further one starts with none.
         QCOMPARE(stockSum(s.db(), QStringLiteral("一号仓")), Decimal(6));
-        QCOMPARE(s.db().countRows(QStringLiteral("新一号仓")), 3);
-        QCOMPARE(stockSum(s.db(), QStringLiteral("新一号仓")), Decimal(0));
+        QCOMPARE(s.db().tableExists(name), result == int(SaveResult::Inserted));
+        if (result == int(SaveResult::Inserted))
+            QCOMPARE(stockSum(s.db(), name), Decimal(0));
     }
 
     void deleteDropsTableAndKeepsTotals_data()

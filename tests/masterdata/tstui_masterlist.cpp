@@ -118,6 +118,34 @@ private slots:
         QVERIFY(w.isVisible());
     }
 
+    // After "新增" the typed row is saved; the row still selected in the list is left alone.
+    void newAfterARowClickKeepsThatRow()
+    {
+        test::TestSession s;
+        s.db().exec(QStringLiteral("insert into 业务员(客服代号,业务员姓名) values('001','张三')"));
+        Tfrm_ywy_info w(s.session());
+        clickRow(w.grid(), 0);
+        QCOMPARE(w.boxText(QStringLiteral("业务员姓名")), QStringLiteral("张三"));
+        QTest::mouseClick(w.button(QStringLiteral("新增业务员资料")), Qt::LeftButton);
+        QCOMPARE(w.grid()->currentRow(), 0);
+        w.lineEdit(QStringLiteral("客服代号"))->setText(QStringLiteral("001"));
+        w.lineEdit(QStringLiteral("业务员姓名"))->setText(QStringLiteral("李四"));
+        QTest::mouseClick(w.button(QStringLiteral("保存业务员资料")), Qt::LeftButton);
+        QCOMPARE(s.prompter().last(), QStringLiteral("保存成功！"));
+        QCOMPARE(s.db().column(QStringLiteral("select 业务员姓名 from 业务员 order by ID")),
+                 (QStringList{QStringLiteral("张三"), QStringLiteral("李四")}));
+
+        // A clicked row is still changed in place.
+        const int first = shownColumn(w.grid(), QStringLiteral("业务员姓名")).indexOf(QStringLiteral("张三"));
+        QVERIFY(first >= 0);
+        clickRow(w.grid(), first);
+        w.lineEdit(QStringLiteral("业务员姓名"))->setText(QStringLiteral("张三丰"));
+        QTest::mouseClick(w.button(QStringLiteral("保存业务员资料")), Qt::LeftButton);
+        QCOMPARE(s.prompter().last(), QStringLiteral("修改成功！"));
+        QCOMPARE(s.db().column(QStringLiteral("select 业务员姓名 from 业务员 order by ID")),
+                 (QStringList{QStringLiteral("张三丰"), QStringLiteral("李四")}));
+    }
+
     void warehouseWindowFiltersOnTheCodeBox()
     {
         test::TestSession s;

@@ -371,6 +371,7 @@ void MasterListWindow::reload(bool opening)
 
 void MasterListWindow::startNew()
 {
+    m_editedRow.reset();
     setBoxesMode(1);
     m_mode = ListMode::Edit;
     focusBox({});
@@ -378,6 +379,7 @@ void MasterListWindow::startNew()
 
 void MasterListWindow::startFind()
 {
+    m_editedRow.reset();
     if (m_setup.find == FindBehaviour::FilterOnce) {
         runFilter();
         return;
@@ -419,6 +421,7 @@ void MasterListWindow::rowClicked(int row)
             setBoxText(c.field, m_grid->rowValue(row, c.field).toString().trimmed());
     }
     m_filling = false;
+    m_editedRow = currentRowValues();
 }
 
 void MasterListWindow::save()
@@ -426,7 +429,9 @@ void MasterListWindow::save()
     if (m_setup.newBeforeSave && !boxesEnabled())
         startNew();
     const FieldValues values = boxValues();
-    const SaveResult r = m_logic->save(values, currentRowValues());
+    const SaveResult r = m_logic->save(values, m_editedRow.value_or(FieldValues{}));
+    if (r == SaveResult::Inserted || r == SaveResult::Updated)
+        m_editedRow.reset();
     afterSaved(r, values);
 }
 
@@ -461,6 +466,8 @@ void MasterListWindow::removeCurrent()
 {
     const bool ask = !m_deleteAsk || m_deleteAsk->isChecked();
     const DeleteResult r = m_logic->remove(currentRowValues(), boxValues(), ask);
+    if (r == DeleteResult::Deleted)
+        m_editedRow.reset();
     afterDeleted(r);
 }
 

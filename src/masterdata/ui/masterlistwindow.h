@@ -33,6 +33,7 @@
 
 #include <functional>
 #include <memory>
+#include <optional>
 
 class QCheckBox;
 class QComboBox;
@@ -198,6 +199,9 @@ private:
     DataGrid* m_grid = nullptr;
     QCheckBox* m_deleteAsk = nullptr;
     QHash<QString, QWidget*> m_boxes;
+    // The list row whose values were put into the boxes by a click; none after "new", find
+    // or a save, so a new row is never matched with the row that happens to be selected.
+    std::optional<FieldValues> m_editedRow;
     QHash<QString, QLabel*> m_labels;
     QStringList m_boxOrder;
     QHash<QString, QPushButton*> m_buttons;
