@@ -11,7 +11,8 @@ namespace {
 
 void log(Session& s, const QString& text)
 {
-    WriteOperationLog(s.db, s.login.ComputerName, s.login.OperatorName, s.login.JobNo, QStringLiteral("重要"), text);
+    WriteOperationLog(s.db, s.login.ComputerName, s.login.OperatorName, s.login.JobNo, QStringLiteral("重要"),
+                      text);
 }
 
 } // namespace
@@ -20,9 +21,11 @@ bool Lock(Session& s)
 {
     if (!s.prompter.ask(QStringLiteral("确定锁定系统吗"), QStringLiteral("进销存软件")))
         return false;
+    // The log row first: when it cannot be written the program stays unlocked, so exit is
+    // never refused for a lock screen that did not show.
+    log(s, QStringLiteral("锁定了进销存软件系统的操作"));
     s.login.LockState = QStringLiteral("NO");
     s.login.firstShow = false;
-    log(s, QStringLiteral("锁定了进销存软件系统的操作"));
     return true;
 }
 
@@ -39,12 +42,18 @@ bool Unlock(Session& s, bool adminMode, const QString& jobNo, const QString& nam
         ok = Passwords::checkUser(s.db, QStringLiteral("888"), p);
     } else {
         const QString job = jobNo.trimmed();
-        ok = s.db.exists(QStringLiteral("select 工号 from 权限密码 where 工号 = ? and 姓名 = ?"), {job, name.trimmed()})
-          && Passwords::checkUser(s.db, job, p);
+        ok = s.db.exists(QStringLiteral("select 工号 from 权限密码 where 工号 = ? and 姓名 = ?"),
+                         {job, name.trimmed()}) &&
+             Passwords::checkUser(s.db, job, p);
     }
     if (ok) {
-        log(s, QStringLiteral("成功解锁了进销存软件系统的锁定操作"));
+        // The right password always unlocks; a log row that cannot be written is only reported.
         s.login.LockState = QStringLiteral("OK");
+        try {
+            log(s, QStringLiteral("成功解锁了进销存软件系统的锁定操作"));
+        } catch (const DbError& e) {
+            s.prompter.error(e.message());
+        }
         return true;
     }
     if (adminMode) {

@@ -219,6 +219,23 @@ private slots:
         QCOMPARE(logRows(s.db(), log), 1);
     }
 
+    void lockStateFollowsTheLog()
+    {
+        test::TestSession s;
+        s.db().exec(QStringLiteral("drop table 日志"));
+        // No log row: no lock, and the program may still end.
+        QVERIFY_THROWS_EXCEPTION(DbError, LockLogic::Lock(s.session()));
+        QCOMPARE(s.login().LockState, QStringLiteral("OK"));
+        QVERIFY(ExitProgram(s.session()));
+        // Locked before the log broke: the right password still unlocks, and the error shows.
+        s.login().LockState = QStringLiteral("NO");
+        s.prompter().clear();
+        QVERIFY(LockLogic::Unlock(s.session(), true, QString(), QString(), QString()));
+        QCOMPARE(s.login().LockState, QStringLiteral("OK"));
+        QCOMPARE(s.prompter().shown.size(), 1);
+        QCOMPARE(s.prompter().shown.first().kind, MessageKind::Error);
+    }
+
     void lockQuestionNo()
     {
         test::TestSession s;
