@@ -171,6 +171,42 @@ private slots:
         QCOMPARE(lock.result(), int(QDialog::Accepted));
     }
 
+    void enterInJobBox_data()
+    {
+        QTest::addColumn<QString>("job");
+        QTest::addColumn<bool>("toLineEdit");
+        QTest::addColumn<QString>("name");
+        QTest::addColumn<QStringList>("messages");
+        QTest::newRow("unknown number") << "777" << false << "" << QStringList{"对不起，此工号不存在!"};
+        QTest::newRow("unknown number, typed in the box") << "777" << true << "" << QStringList{"对不起，此工号不存在!"};
+        QTest::newRow("known number") << "888" << false << "系统管理员" << QStringList{};
+    }
+    void enterInJobBox()
+    {
+        QFETCH(QString, job);
+        QFETCH(bool, toLineEdit);
+        QFETCH(QString, name);
+        QFETCH(QStringList, messages);
+        test::TestSession s;
+        s.login() = LoginContext{};
+        TFrmUserLogin dialog(s.session());
+        dialog.prepare(0);
+        dialog.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&dialog));
+        dialog.activateWindow();
+        QVERIFY(QTest::qWaitForWindowActive(&dialog));
+        dialog.jobBox()->setFocus();
+        dialog.jobBox()->setEditText(job);
+        s.prompter().clear();
+        QWidget* target = toLineEdit ? static_cast<QWidget*>(dialog.jobBox()->lineEdit()) : dialog.jobBox();
+        QTest::keyClick(target, Qt::Key_Return);
+        QCoreApplication::processEvents();
+        QCOMPARE(s.prompter().texts(), messages);
+        QCOMPARE(dialog.nameBox()->text(), name);
+        QTRY_COMPARE(dialog.passwordBox()->hasFocus(), !name.isEmpty());
+        QVERIFY(!s.login().loggedIn);
+    }
+
     void loginDialog()
     {
         test::TestSession s;

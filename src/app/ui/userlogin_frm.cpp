@@ -129,6 +129,7 @@ TFrmUserLogin::TFrmUserLogin(Session& session, QWidget* parent)
     main->addLayout(buttons);
 
     m_password->installEventFilter(this);
+    m_job->installEventFilter(this);
     m_job->lineEdit()->installEventFilter(this);
 
     connect(m_login, &QPushButton::clicked, this, [this] { tryLogin(); });
@@ -213,8 +214,11 @@ bool TFrmUserLogin::eventFilter(QObject* watched, QEvent* event)
                 tryLogin();
                 return true;
             }
-            if (watched == m_job->lineEdit()) {
-                m_password->setFocus();
+            if (watched == m_job || watched == m_job->lineEdit()) {
+                // Enter looks the number up at once: an unknown one gets its message here too.
+                lookUp();
+                if (!m_name->text().isEmpty())
+                    m_password->setFocus();
                 return true;
             }
         }
