@@ -58,7 +58,7 @@ DefaultSettings BasicSettings::load() const
 
 bool BasicSettings::startupBoxTicked() const
 {
-    return m_s.settings.startupPrompt(QStringLiteral("1")) == QStringLiteral("1");
+    return m_s.settings.startupPrompt(QStringLiteral("0")) == QStringLiteral("1");
 }
 
 bool BasicSettings::saveFile()

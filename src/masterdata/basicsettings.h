@@ -34,7 +34,8 @@ public:
     QStringList warehouseNames();
 
     DefaultSettings load() const;
-    // The box "下次启动时不再显示本窗口" is ticked when 启动提示设置 (read with "1") is "1".
+    // The box "下次启动时不再显示本窗口" is ticked when 启动提示设置 is "1", read with the
+    // default that start-up uses ("0"): the box shows whether the window opens by itself.
     bool startupBoxTicked() const;
     // Writes 启动提示设置 at once: "1" ticked, "0" not. False (and a message) when the
     // file cannot be written.

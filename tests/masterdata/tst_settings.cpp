@@ -118,7 +118,8 @@ private slots:
             QCOMPARE(d.warehouses.value(key), QStringLiteral("0"));
         QCOMPARE(d.decimals, 2);
         QCOMPARE(d.discount.value_or(QString()), QStringLiteral("0"));
-        QVERIFY(b.startupBoxTicked());
+        // Start-up opens the window when the key is missing: the box shows it unticked.
+        QVERIFY(!b.startupBoxTicked());
     }
 
     void applyWritesTheKeys_data()

@@ -200,7 +200,7 @@ private slots:
         QCOMPARE(w.warehouseBox(QStringLiteral("其它出库"))->count(), 3);
         QCOMPARE(w.decimalsBox()->value(), 3);
         QCOMPARE(w.discountBox()->text(), QStringLiteral("9"));
-        QVERIFY(w.startupBox()->isChecked()); // never set: ticked
+        QVERIFY(!w.startupBox()->isChecked()); // never set: the window opens at start-up
         QVERIFY(!w.applyButton()->isEnabled());
         const QString before = iniText(s.folder());
 
@@ -246,13 +246,46 @@ private slots:
     {
         test::TestSession s;
         Tfrm_jczlsz w(s.session(), nullptr, Tfrm_jczlsz::UnitsPage);
-        QVERIFY(w.startupBox()->isChecked());
+        QVERIFY(!w.startupBox()->isChecked());
         QVERIFY(!QFile::exists(QDir(s.folder()).filePath(QStringLiteral("bdchange.ini"))));
-        w.startupBox()->setChecked(false);
-        QCOMPARE(BdChangeSettings(s.folder()).value(QStringLiteral("启动提示设置"), {}), QStringLiteral("0"));
         w.startupBox()->setChecked(true);
         QCOMPARE(BdChangeSettings(s.folder()).value(QStringLiteral("启动提示设置"), {}), QStringLiteral("1"));
+        w.startupBox()->setChecked(false);
+        QCOMPARE(BdChangeSettings(s.folder()).value(QStringLiteral("启动提示设置"), {}), QStringLiteral("0"));
         QVERIFY(!w.applyButton()->isEnabled());
+    }
+
+    // The box shows what start-up will do, and closing the window stores what the box shows.
+    void startupBoxMatchesStartUp_data()
+    {
+        QTest::addColumn<QString>("stored");
+        QTest::addColumn<bool>("shown");
+        QTest::addColumn<bool>("escape");
+        QTest::newRow("never set, 关闭") << "" << false << false;
+        QTest::newRow("never set, Escape") << "" << false << true;
+        QTest::newRow("opens at start-up") << "0" << false << false;
+        QTest::newRow("stays closed at start-up") << "1" << true << true;
+    }
+    void startupBoxMatchesStartUp()
+    {
+        QFETCH(QString, stored);
+        QFETCH(bool, shown);
+        QFETCH(bool, escape);
+        test::TestSession s;
+        if (!stored.isEmpty())
+            s.settings().setStartupPrompt(stored == QStringLiteral("1"));
+        Tfrm_jczlsz w(s.session(), nullptr, Tfrm_jczlsz::DefaultsPage);
+        w.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&w));
+        QCOMPARE(w.startupBox()->isChecked(), shown);
+        if (escape)
+            QTest::keyClick(&w, Qt::Key_Escape);
+        else
+            QTest::mouseClick(w.closeButton(), Qt::LeftButton);
+        QVERIFY(!w.isVisible());
+        const QString expected = shown ? QStringLiteral("1") : QStringLiteral("0");
+        QCOMPARE(BdChangeSettings(s.folder()).value(QStringLiteral("启动提示设置"), {}), expected);
+        QCOMPARE(s.settings().startupPrompt(QStringLiteral("0")) == QStringLiteral("1"), shown);
     }
 
     void companyWindow()

@@ -64,6 +64,12 @@ Tfrm_jczlsz::Tfrm_jczlsz(Session& session, QWidget* parent, int page)
     m_tabs->setCurrentIndex(page >= 0 && page < m_tabs->count() ? page : UnitsPage);
 }
 
+void Tfrm_jczlsz::done(int result)
+{
+    m_settings.SetStartupPrompt(m_startup->isChecked());
+    QDialog::done(result);
+}
+
 int Tfrm_jczlsz::currentPage() const
 {
     return m_tabs->currentIndex();

@@ -56,6 +56,9 @@ public:
     void apply();
     void saveSettings();
 
+    // However the window closes, the start-up box is written as it shows.
+    void done(int result) override;
+
 private:
     QWidget* buildDefaultsPage();
     void loadDefaults();
