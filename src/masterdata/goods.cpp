@@ -278,7 +278,21 @@ bool GoodsEditor::startChange(const QString& code)
     }
     const Row& r = rows.first();
     startAdd();
+    try {
+        fillStored(r);
+    } catch (const std::overflow_error&) {
+        // Old or imported data beyond the range the program computes with.
+        startAdd();
+        m_s.prompter.error(QStringLiteral("商品 ") + code +
+                           QStringLiteral(" 的价格或数量超出允许范围,不能修改!"));
+        return false;
+    }
     m_mode = Mode::Change;
+    return true;
+}
+
+void GoodsEditor::fillStored(const Row& r)
+{
     GoodsForm& f = m_stored;
     f.code = r.value(QStringLiteral("编码")).toString();
     f.name = r.value(QStringLiteral("品名")).toString();
@@ -304,7 +318,6 @@ bool GoodsEditor::startChange(const QString& code)
     m_storedSmallPack = numberText(r.value(QStringLiteral("小包装")));
     f.pack = PackSpec::fromStored(m_storedSpecification, m_storedUnitNames);
     f.packChanged = false;
-    return true;
 }
 
 QStringList GoodsEditor::unitChoices()

@@ -131,7 +131,8 @@ public:
 
     Mode mode() const { return m_mode; }
     void startAdd();
-    // Loads the goods item for change mode; "当前无资料可修改!" when it is not there.
+    // Loads the goods item for change mode; "当前无资料可修改!" when it is not there, an error
+    // (and add mode kept) when a stored value is beyond the range the program computes with.
     bool startChange(const QString& code);
     // The stored item in change mode.
     const GoodsForm& stored() const { return m_stored; }
@@ -173,6 +174,8 @@ public:
     static QStringList priceColumns();
 
 private:
+    // The stored item from its 商品 row; std::overflow_error for a value beyond Decimal.
+    void fillStored(const Row& r);
     SaveResult refuse(const QString& text, GoodsField focus, int priceIndex = -1);
     // Required boxes, ratios, numbers and barcode; nullopt when all are fine.
     std::optional<SaveResult> checkForm(const GoodsForm& form);

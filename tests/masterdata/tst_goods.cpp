@@ -91,6 +91,8 @@ private slots:
     void barcodeDuplicates_data();
     void barcodeDuplicates();
     void changeKeepsUntouchedUnits();
+    void changeRefusesValuesOutOfRange_data();
+    void changeRefusesValuesOutOfRange();
     void changeRecomputesTouchedUnits_data();
     void changeRecomputesTouchedUnits();
     void purchasePriceByRight();
@@ -108,6 +110,35 @@ private slots:
     void shippedTemplatesPrintRows_data();
     void shippedTemplatesPrintRows();
 };
+
+void TestGoods::changeRefusesValuesOutOfRange_data()
+{
+    QTest::addColumn<QString>("column");
+    QTest::addColumn<double>("value");
+    QTest::newRow("purchase price") << "进价" << 1e13;
+    QTest::newRow("retail price below the range") << "售价" << -1e13;
+    QTest::newRow("extra price") << "价格一" << 99999999999999.5;
+    QTest::newRow("small pack") << "小包装" << 1e14;
+}
+
+// Old or imported data beyond the program's range: an error, the editor stays in add mode.
+void TestGoods::changeRefusesValuesOutOfRange()
+{
+    QFETCH(QString, column);
+    QFETCH(double, value);
+    TestSession s;
+    insertGoods(s.db(), QStringLiteral("B01001"), QStringLiteral("可比克"));
+    s.db().exec(QStringLiteral("update 商品 set ") + quoteIdentifier(column) +
+                    QStringLiteral(" = ? where 编码 = ?"),
+                {value, QStringLiteral("B01001")});
+    GoodsEditor editor(s.session());
+    QVERIFY(!editor.startChange(QStringLiteral("B01001")));
+    QCOMPARE(editor.mode(), GoodsEditor::Mode::Add);
+    QVERIFY(editor.stored().code.isEmpty());
+    QCOMPARE(s.prompter().shown.size(), 1);
+    QCOMPARE(s.prompter().shown.first().kind, MessageKind::Error);
+    QVERIFY(s.prompter().last().contains(QStringLiteral("B01001")));
+}
 
 void TestGoods::codeFromCategory_data()
 {

@@ -1,6 +1,8 @@
 #include "database.h"
+#include "instancelock.h"
 #include "loginlogic.h"
 #include "programfolder.h"
+#include "quickcode.h"
 #include "schema.h"
 #include "session.h"
 #include "settings.h"
@@ -21,13 +23,36 @@
 #include <QTranslator>
 
 #include <cstdio>
+#include <stdexcept>
 #include <memory>
 
 using namespace mzt;
 
 namespace {
 
-const QString kInstanceName = QStringLiteral("铭泽通");
+// The last boundary of every event: an error that a window let through is shown, and the
+// program keeps running instead of ending with the window's work half shown.
+class GuardedApplication final : public QApplication
+{
+public:
+    using QApplication::QApplication;
+
+    bool notify(QObject* receiver, QEvent* event) override
+    {
+        try {
+            return QApplication::notify(receiver, event);
+        } catch (const DbError& e) {
+            QMessageBox::critical(nullptr, QStringLiteral("操作提示"), e.message());
+        } catch (const std::overflow_error&) {
+            QMessageBox::critical(nullptr, QStringLiteral("操作提示"),
+                                  QStringLiteral("数值超出允许范围,操作没有完成!"));
+        } catch (const std::exception& e) {
+            QMessageBox::critical(nullptr, QStringLiteral("操作提示"),
+                                  QStringLiteral("操作没有完成: ") + QString::fromLocal8Bit(e.what()));
+        }
+        return false;
+    }
+};
 
 void loadTranslations(QApplication& app)
 {
@@ -38,10 +63,10 @@ void loadTranslations(QApplication& app)
 }
 
 // A second copy finds the first one listening and asks it to come to the front.
-bool anotherCopyRuns()
+bool raiseRunningCopy(const QString& serverName)
 {
     QLocalSocket socket;
-    socket.connectToServer(kInstanceName);
+    socket.connectToServer(serverName);
     if (!socket.waitForConnected(500))
         return false;
     socket.write("raise");
@@ -70,7 +95,7 @@ void applyConnectionOptions(const QCommandLineParser& p, ConnectionSettings& c)
 
 int main(int argc, char** argv)
 {
-    QApplication app(argc, argv);
+    GuardedApplication app(argc, argv);
     QApplication::setApplicationName(QStringLiteral("mingzetong"));
     QApplication::setApplicationDisplayName(QStringLiteral("铭泽通"));
     QLocale::setDefault(QLocale(QLocale::Chinese, QLocale::China));
@@ -92,6 +117,12 @@ int main(int argc, char** argv)
         {QStringLiteral("init-schema"), QStringLiteral("创建或升级所配置数据库的表结构, 然后退出")},
     });
     parser.process(app);
+
+    if (!QuickCodesAvailable()) {
+        std::fprintf(stderr, "%s\n", qPrintable(quickCodesUnavailableText()));
+        QMessageBox::critical(nullptr, QStringLiteral("操作提示"), quickCodesUnavailableText());
+        return 1;
+    }
 
     const QString folder = ProgramFolder::resolve(parser.value(QStringLiteral("folder")));
     const QString prepareError = ProgramFolder::prepare(folder);
@@ -121,14 +152,22 @@ int main(int argc, char** argv)
         }
     }
 
-    // One copy per machine.
-    if (anotherCopyRuns()) {
+    // One copy per program folder. The lock file decides without a race; only its holder
+    // clears and opens the local server by which a later copy raises it.
+    InstanceLock instanceLock(folder);
+    const QString serverName = InstanceLock::serverName(folder);
+    if (!instanceLock.acquire()) {
+        if (!instanceLock.error().isEmpty()) {
+            QMessageBox::critical(nullptr, QStringLiteral("操作提示"), instanceLock.error());
+            return 1;
+        }
+        raiseRunningCopy(serverName);
         QMessageBox::warning(nullptr, QStringLiteral("铭泽通"), QStringLiteral("警告！！！Windows系统检测到铭泽通已经运行!"));
         return 0;
     }
-    QLocalServer::removeServer(kInstanceName);
+    QLocalServer::removeServer(serverName);
     QLocalServer instance;
-    instance.listen(kInstanceName);
+    instance.listen(serverName);
 
     QtPrompter prompter;
     std::unique_ptr<Database> db;
