@@ -3,6 +3,8 @@
 #include <QByteArray>
 #include <QStringEncoder>
 
+#include <stdexcept>
+
 namespace mzt {
 
 namespace {
@@ -35,10 +37,28 @@ char initialOf(int code)
 
 } // namespace
 
+bool QuickCodesAvailable()
+{
+    QStringEncoder encoder("GB18030");
+    if (!encoder.isValid())
+        return false;
+    // 啊 is the first level-1 hanzi: B0 A1.
+    const QByteArray probe = encoder.encode(QStringView(u"啊"));
+    return !encoder.hasError() && probe == QByteArray("\xB0\xA1");
+}
+
+QString quickCodesUnavailableText()
+{
+    return QStringLiteral(
+        "本程序使用的 Qt 不能转换 GB18030 编码(缺少 ICU), 无法生成助记码! 请安装带 ICU 的 Qt 后再启动。");
+}
+
 QString MakeQuickCode(const QString& text)
 {
     const QString name = text.trimmed();
     QStringEncoder encoder("GB18030");
+    if (!encoder.isValid())
+        throw std::runtime_error(quickCodesUnavailableText().toStdString());
     QString code;
     code.reserve(name.size());
     for (qsizetype i = 0; i < name.size();) {

@@ -10,4 +10,10 @@ namespace mzt {
 // hanzi, characters GB2312 does not hold) give M.
 QString MakeQuickCode(const QString& text);
 
+// Whether this Qt converts text to GB18030 (it needs ICU on some platforms). Without it every
+// Chinese character would become M: the program refuses to start, and MakeQuickCode throws
+// std::runtime_error.
+bool QuickCodesAvailable();
+QString quickCodesUnavailableText();
+
 } // namespace mzt

@@ -276,6 +276,9 @@ private slots:
         QCOMPARE(MakeQuickCode(text), code);
     }
 
+    // Without the GB18030 encoder every code above would read M; the program refuses to start.
+    void quickCodesNeedTheEncoder() { QVERIFY(QuickCodesAvailable()); }
+
     void isValidNumber_data()
     {
         QTest::addColumn<QString>("text");
