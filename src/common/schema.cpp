@@ -7,6 +7,8 @@
 #include <QMap>
 #include <QRegularExpression>
 
+#include <optional>
+
 namespace mzt {
 
 namespace {
@@ -29,6 +31,99 @@ QMap<int, QStringList> stepFiles(const Dialect* dialect = nullptr)
         steps[m.captured(1).toInt()].append(dir.filePath(f));
     }
     return steps;
+}
+
+QString stepText(Database& db, const QStringList& files)
+{
+    QString text;
+    for (const QString& file : files) {
+        QFile f(file);
+        if (!f.open(QIODevice::ReadOnly))
+            throw DbError(QStringLiteral("无法读取数据库结构文件 ") + file);
+        text += db.dialect().expandTypes(QString::fromUtf8(f.readAll())) + QLatin1Char('\n');
+    }
+    return text;
+}
+
+// The tables, indexes and triggers a step creates, and those it drops.
+struct StepObjects
+{
+    QStringList created;
+    QStringList dropped;
+};
+
+StepObjects objectsOf(const QString& text)
+{
+    static const QRegularExpression create(
+        QStringLiteral(
+            "^create\\s+(?:unique\\s+|virtual\\s+)?(?:table|index|trigger)\\s+(?:if\\s+not\\s+exists\\s+)?"
+            "\"?([^\\s(\"]+)"),
+        QRegularExpression::CaseInsensitiveOption);
+    static const QRegularExpression drop(
+        QStringLiteral("^drop\\s+(?:table|index|trigger)\\s+(?:if\\s+exists\\s+)?\"?([^\\s;\"]+)"),
+        QRegularExpression::CaseInsensitiveOption);
+    StepObjects out;
+    for (const QString& statement : SchemaInstaller::splitStatements(text)) {
+        if (const auto m = create.match(statement); m.hasMatch())
+            out.created.append(m.captured(1));
+        else if (const auto d = drop.match(statement); d.hasMatch())
+            out.dropped.append(d.captured(1));
+    }
+    return out;
+}
+
+bool objectExists(Database& db, const QString& name)
+{
+    if (db.dialect().isSqlite())
+        return db.exists(QStringLiteral("select 1 from sqlite_master where name = ?"), {name});
+    return db.exists(QStringLiteral("select 1 from pg_class c join pg_namespace n on n.oid = c.relnamespace "
+                                    "where n.nspname = current_schema() and c.relname = ? "
+                                    "union all select 1 from pg_trigger where tgname = ?"),
+                     {name, name});
+}
+
+// The version row, or nothing when the table or its row is missing.
+std::optional<int> storedVersion(Database& db)
+{
+    if (!db.tableExists(QStringLiteral("架构版本")))
+        return std::nullopt;
+    const auto v = db.scalar(QStringLiteral("select max(版本) from 架构版本"));
+    if (!v || v->isNull())
+        return std::nullopt;
+    return v->toInt();
+}
+
+// A database whose tables were made without the version row: the steps whose objects are
+// all there, counted from the first. An object that a step or a later one drops again proves
+// nothing.
+int existingVersion(Database& db, const QMap<int, QStringList>& steps)
+{
+    QList<StepObjects> objects;
+    for (const QStringList& files : steps)
+        objects.append(objectsOf(stepText(db, files)));
+    int version = 0;
+    int index = 0;
+    for (auto it = steps.cbegin(); it != steps.cend(); ++it, ++index) {
+        QStringList left = objects.at(index).created;
+        for (qsizetype later = index; later < objects.size(); ++later)
+            for (const QString& name : objects.at(later).dropped)
+                left.removeAll(name);
+        if (left.isEmpty())
+            break;
+        for (const QString& name : left)
+            if (!objectExists(db, name))
+                return version;
+        version = it.key();
+    }
+    return version;
+}
+
+void writeVersion(Database& db, int version)
+{
+    if (!db.tableExists(QStringLiteral("架构版本")))
+        db.exec(QStringLiteral("create table 架构版本 (版本 INTEGER NOT NULL)"));
+    db.exec(QStringLiteral("delete from 架构版本"));
+    db.exec(QStringLiteral("insert into 架构版本 (版本) values (?)"), {version});
 }
 
 } // namespace
@@ -81,20 +176,23 @@ int SchemaInstaller::install(Database& db)
     for (auto it = steps.cbegin(); it != steps.cend(); ++it) {
         if (it.key() <= version)
             continue;
-        QString text;
-        for (const QString& file : it.value()) {
-            QFile f(file);
-            if (!f.open(QIODevice::ReadOnly))
-                throw DbError(QStringLiteral("无法读取数据库结构文件 ") + file);
-            text += db.dialect().expandTypes(QString::fromUtf8(f.readAll())) + QLatin1Char('\n');
-        }
+        const QString text = stepText(db, it.value());
+        // One installer at a time: workstations starting together wait here (SQLite's
+        // transactions already hold the write lock), then see what the first one did.
         TransactionGuard tx(db);
-        if (!db.tableExists(QStringLiteral("架构版本")))
-            db.exec(QStringLiteral("create table 架构版本 (版本 INTEGER NOT NULL)"));
+        if (!db.dialect().isSqlite())
+            db.query(QStringLiteral("select pg_advisory_xact_lock(7361003)"));
+        const std::optional<int> stored = storedVersion(db);
+        version = stored ? *stored : existingVersion(db, steps);
+        if (it.key() <= version) {
+            if (!stored)
+                writeVersion(db, version);
+            tx.commit();
+            continue;
+        }
         for (const QString& statement : splitStatements(text))
             db.exec(statement);
-        db.exec(QStringLiteral("delete from 架构版本"));
-        db.exec(QStringLiteral("insert into 架构版本 (版本) values (?)"), {it.key()});
+        writeVersion(db, it.key());
         tx.commit();
         version = it.key();
     }

@@ -8,7 +8,8 @@ class Database;
 
 // Creates the schema of an empty database and brings an older one up to date.
 // Each file schema/NNN_*.sql is upgrade step NNN; the version reached is kept in the
-// single row of 架构版本. Every step runs in one transaction.
+// single row of 架构版本. Every step runs in one transaction, one installer at a time. A
+// database whose tables exist without that row is adopted at the steps whose objects it holds.
 class SchemaInstaller final
 {
 public:

@@ -4,7 +4,11 @@
 #include "rights.h"
 #include "schema.h"
 
+#include <QSemaphore>
+
+#include <array>
 #include <memory>
+#include <thread>
 
 using namespace mzt;
 
@@ -511,6 +515,80 @@ private slots:
             QCOMPARE(decimalText(rows[0].value("金额")), QStringLiteral("5.8"));
             QVERIFY(rows[0].value("日期").toString().startsWith(QStringLiteral("2024-03-05")));
             QCOMPARE(rows[0].value("标记").toInt(), 0);
+        }
+    }
+
+    // Two workstations starting together on an empty database: one installs, the other waits
+    // and finds the schema in place; both open it.
+    void concurrentInstallOnAnEmptyDatabase()
+    {
+        test::TestDatabase empty(false);
+        QSemaphore ready;
+        QSemaphore go;
+        struct Outcome
+        {
+            int version = -1;
+            QString error;
+        };
+        std::array<Outcome, 2> outcomes;
+        std::array<std::thread, 2> workers;
+        for (std::size_t i = 0; i < workers.size(); ++i) {
+            workers[i] = std::thread([&, i] {
+                try {
+                    std::unique_ptr<Database> db = empty.secondConnection();
+                    ready.release();
+                    go.acquire();
+                    outcomes[i].version = SchemaInstaller::install(*db);
+                } catch (const DbError& e) {
+                    ready.release();
+                    outcomes[i].error = e.message();
+                }
+            });
+        }
+        ready.acquire(2);
+        go.release(2);
+        for (std::thread& w : workers)
+            w.join();
+        for (const Outcome& o : outcomes) {
+            QCOMPARE(o.error, QString());
+            QCOMPARE(o.version, SchemaInstaller::latestVersion());
+        }
+        QStringList expected = expectedTables();
+        expected.sort();
+        QCOMPARE(installedTables(empty.db()), expected);
+        QCOMPARE(empty.db().scalar(QStringLiteral("select count(*) from 架构版本"))->toInt(), 1);
+    }
+
+    // A database whose tables exist but whose version row is missing is taken as it stands;
+    // the steps whose objects are missing run.
+    void adoptsASchemaWithoutItsVersionRow_data()
+    {
+        QTest::addColumn<QString>("damage");
+        QTest::addColumn<QString>("restored");
+        QTest::newRow("row deleted") << "delete from 架构版本" << "";
+        QTest::newRow("table dropped") << "drop table 架构版本" << "";
+        QTest::newRow("table dropped, last step missing")
+            << "drop table 架构版本;drop index ux_khsj_kehu_shangpin" << "ux_khsj_kehu_shangpin";
+    }
+    void adoptsASchemaWithoutItsVersionRow()
+    {
+        QFETCH(QString, damage);
+        QFETCH(QString, restored);
+        test::TestDatabase t;
+        t.db().exec(QStringLiteral("insert into 单位 (单位名) values (?)"), {QStringLiteral("箱")});
+        for (const QString& statement : damage.split(QLatin1Char(';')))
+            t.db().exec(statement);
+        QCOMPARE(SchemaInstaller::currentVersion(t.db()), 0);
+        QCOMPARE(SchemaInstaller::install(t.db()), SchemaInstaller::latestVersion());
+        QCOMPARE(SchemaInstaller::currentVersion(t.db()), SchemaInstaller::latestVersion());
+        QCOMPARE(t.db().scalar(QStringLiteral("select count(*) from 架构版本"))->toInt(), 1);
+        // The data stays.
+        QVERIFY(t.db().exists(QStringLiteral("select 1 from 单位 where 单位名 = ?"), {QStringLiteral("箱")}));
+        if (!restored.isEmpty()) {
+            const QString sql = test::onPostgres()
+                                    ? QStringLiteral("select 1 from pg_indexes where indexname = ?")
+                                    : QStringLiteral("select 1 from sqlite_master where name = ?");
+            QVERIFY(t.db().exists(sql, {restored}));
         }
     }
 };
