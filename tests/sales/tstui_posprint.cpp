@@ -86,6 +86,9 @@ void TestPosPrintWindow::showsAndSaves()
     w.speedBox()->setCurrentText(QStringLiteral("38400"));
     w.displayBox()->setChecked(true);
     w.displayPortBox()->setEditText(QStringLiteral("/dev/ttyS1"));
+    // A picture of the filled window for whoever asks for one.
+    if (const QString folder = qEnvironmentVariable("MZT_SHOTS"); !folder.isEmpty())
+        QVERIFY(QDir().mkpath(folder) && w.grab().save(folder + QStringLiteral("/pos_printer_set.png")));
     w.okButton()->click();
     QCOMPARE(s.prompter().texts(), QStringList());
     QCOMPARE(w.result(), int(QDialog::Accepted));
