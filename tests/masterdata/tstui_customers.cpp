@@ -20,10 +20,12 @@
 #include <QImage>
 #include <QLineEdit>
 #include <QPainter>
+
 #include <QPushButton>
 #include <QRadioButton>
 #include <QTableView>
 #include <QTimer>
+#include <memory>
 
 using namespace mzt;
 
@@ -190,6 +192,40 @@ private slots:
         QCOMPARE(s.db().column(QStringLiteral("select 公司名 from 客户 order by ID")),
                  (QStringList{"张三百货", "张三分店"}));
         QCOMPARE(column(w.grid(), QStringLiteral("公司名")), (QStringList{"张三百货", "张三分店"}));
+    }
+
+    // The opening amounts take a number only, whatever is typed.
+    void openingAmountBoxTakesNumbers_data()
+    {
+        QTest::addColumn<bool>("supplier");
+        QTest::addColumn<QString>("field");
+        QTest::addColumn<QString>("keys");
+        QTest::addColumn<QString>("shown");
+        QTest::newRow("customer letters") << false << "所处街区"
+                                          << "a1b.2.3-"
+                                          << "1.23";
+        QTest::newRow("customer negative") << false << "所处街区"
+                                           << "-5x0"
+                                           << "-50";
+        QTest::newRow("supplier letters") << true << "期初应付"
+                                          << "abc12.5"
+                                          << "12.5";
+    }
+    void openingAmountBoxTakesNumbers()
+    {
+        QFETCH(bool, supplier);
+        QFETCH(QString, field);
+        QFETCH(QString, keys);
+        QFETCH(QString, shown);
+        test::TestSession s;
+        std::unique_ptr<MasterListWindow> w;
+        if (supplier)
+            w = std::make_unique<Tfrm_prvice>(s.session());
+        else
+            w = std::make_unique<Tfrm_khzl>(s.session());
+        w->startNew();
+        QTest::keyClicks(w->lineEdit(field), keys);
+        QCOMPARE(w->boxText(field), shown);
     }
 
     void customerExportAndPrintRights()

@@ -166,8 +166,9 @@ void MasterListWindow::buildUi()
         } else {
             auto* edit = new QLineEdit(boxArea);
             if (c.kind == BoxKind::Number) {
-                edit->setValidator(
-                    new QRegularExpressionValidator(QRegularExpression(QStringLiteral("[-0-9.]*")), edit));
+                // At most one sign in front and one decimal point.
+                edit->setValidator(new QRegularExpressionValidator(
+                    QRegularExpression(QStringLiteral("-?[0-9]*\\.?[0-9]*")), edit));
             }
             const QString field = c.field;
             connect(edit, &QLineEdit::textChanged, this, [this, field] { boxChanged(field); });
