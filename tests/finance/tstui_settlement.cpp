@@ -1,4 +1,5 @@
 #include "testdb.h"
+#include "keyboard.h"
 
 #include "check_khzl_frm.h"
 #include "datagrid.h"
@@ -42,36 +43,6 @@ const QString today = QDate::currentDate().toString(QStringLiteral("yyyy-MM-dd")
 const SettlementUi& sideUi(bool receivables)
 {
     return receivables ? ReceivablesUi() : PayablesUi();
-}
-
-QWidget* focused()
-{
-    return QApplication::focusWidget();
-}
-
-void press(Qt::Key key, Qt::KeyboardModifiers modifiers = Qt::NoModifier)
-{
-    QWidget* w = focused();
-    QVERIFY(w);
-    QTest::keyClick(w, key, modifiers);
-}
-
-// Types text into whatever has the focus, as an input method hands characters over.
-void typeText(const QString& text)
-{
-    for (const QChar c : text) {
-        QWidget* w = focused();
-        QVERIFY(w);
-        QTest::sendKeyEvent(QTest::Press, w, Qt::Key_unknown, QString(c), Qt::NoModifier);
-        QTest::sendKeyEvent(QTest::Release, w, Qt::Key_unknown, QString(c), Qt::NoModifier);
-    }
-}
-
-void showActive(QWidget* w)
-{
-    w->show();
-    QApplication::setActiveWindow(w);
-    QVERIFY(QTest::qWaitForWindowActive(w));
 }
 
 // Runs a step once the modal window that opens next is up.

@@ -1,4 +1,5 @@
 #include "testdb.h"
+#include "keyboard.h"
 
 #include "billlineeditor.h"
 #include "billwindow.h"
@@ -58,36 +59,6 @@ void fill(TestSession& s)
     addSupplier(db, QStringLiteral("S03"), QStringLiteral("青山食品厂"));
     s.settings().setDefaultWarehouse(QStringLiteral("采购入库"), warehouse);
     s.settings().setDefaultWarehouse(QStringLiteral("采购退货"), warehouse);
-}
-
-void showActive(QWidget* w)
-{
-    w->show();
-    QApplication::setActiveWindow(w);
-    QVERIFY(QTest::qWaitForWindowActive(w));
-}
-
-QWidget* focused()
-{
-    return QApplication::focusWidget();
-}
-
-// Types text into whatever has the focus, as an input method hands characters over.
-void typeText(const QString& text)
-{
-    for (const QChar c : text) {
-        QWidget* w = focused();
-        QVERIFY(w);
-        QTest::sendKeyEvent(QTest::Press, w, Qt::Key_unknown, QString(c), Qt::NoModifier);
-        QTest::sendKeyEvent(QTest::Release, w, Qt::Key_unknown, QString(c), Qt::NoModifier);
-    }
-}
-
-void press(Qt::Key key, Qt::KeyboardModifiers modifiers = Qt::NoModifier)
-{
-    QWidget* w = focused();
-    QVERIFY(w);
-    QTest::keyClick(w, key, modifiers);
 }
 
 // One line by keyboard from the code column: code, Enter, unit digit, quantity; Enter on to

@@ -1,4 +1,5 @@
 #include "testdb.h"
+#include "keyboard.h"
 
 #include "billlineeditor.h"
 #include "decimal.h"
@@ -49,36 +50,6 @@ void fill(TestSession& s)
     d.exec(QStringLiteral(
         "insert into 会员(快捷码,持卡人姓名,卡号,会员售价) values('ZS','张三','VIP1','普通会员')"));
     d.exec(QStringLiteral("insert into 会员活动(会员类型,折扣) values('普通会员折扣',0.9)"));
-}
-
-void showActive(QWidget* w)
-{
-    w->show();
-    QApplication::setActiveWindow(w);
-    QVERIFY(QTest::qWaitForWindowActive(w));
-}
-
-QWidget* focused()
-{
-    return QApplication::focusWidget();
-}
-
-// Types text into whatever has the focus, as a scanner or an input method hands it over.
-void typeText(const QString& text)
-{
-    for (const QChar c : text) {
-        QWidget* w = focused();
-        QVERIFY(w);
-        QTest::sendKeyEvent(QTest::Press, w, Qt::Key_unknown, QString(c), Qt::NoModifier);
-        QTest::sendKeyEvent(QTest::Release, w, Qt::Key_unknown, QString(c), Qt::NoModifier);
-    }
-}
-
-void press(Qt::Key key)
-{
-    QWidget* w = focused();
-    QVERIFY(w);
-    QTest::keyClick(w, key);
 }
 
 void saveShot(QWidget& w, const QString& name)

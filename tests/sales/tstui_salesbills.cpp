@@ -1,4 +1,5 @@
 #include "testdb.h"
+#include "keyboard.h"
 
 #include "billlineeditor.h"
 #include "check_khzl_frm.h"
@@ -61,36 +62,6 @@ void fill(TestSession& s)
     s.db().exec(QStringLiteral("insert into 银行账户(科目名称) values('农行')"));
     s.settings().setDefaultWarehouse(QStringLiteral("销售出货"), warehouse);
     s.settings().setDefaultWarehouse(QStringLiteral("销售退货"), warehouse);
-}
-
-void showActive(QWidget* w)
-{
-    w->show();
-    QApplication::setActiveWindow(w);
-    QVERIFY(QTest::qWaitForWindowActive(w));
-}
-
-QWidget* focused()
-{
-    return QApplication::focusWidget();
-}
-
-// Types text into whatever has the focus, as an input method hands characters over.
-void typeText(const QString& text)
-{
-    for (const QChar c : text) {
-        QWidget* w = focused();
-        QVERIFY(w);
-        QTest::sendKeyEvent(QTest::Press, w, Qt::Key_unknown, QString(c), Qt::NoModifier);
-        QTest::sendKeyEvent(QTest::Release, w, Qt::Key_unknown, QString(c), Qt::NoModifier);
-    }
-}
-
-void press(Qt::Key key, Qt::KeyboardModifiers modifiers = Qt::NoModifier)
-{
-    QWidget* w = focused();
-    QVERIFY(w);
-    QTest::keyClick(w, key, modifiers);
 }
 
 // One line by keyboard from the code column: code, Enter, unit digit, quantity, then Enter

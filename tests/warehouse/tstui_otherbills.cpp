@@ -1,4 +1,5 @@
 #include "testdb.h"
+#include "keyboard.h"
 
 #include "billlineeditor.h"
 #include "billwindow.h"
@@ -133,36 +134,6 @@ const QStringList browsingButtons =
 const QStringList unauditButtons =
     names({BillButton::New, BillButton::Print, BillButton::First, BillButton::Prior, BillButton::Next,
            BillButton::Last, BillButton::Query, BillButton::Unaudit, BillButton::Exit});
-
-void showActive(QWidget* w)
-{
-    w->show();
-    QApplication::setActiveWindow(w);
-    QVERIFY(QTest::qWaitForWindowActive(w));
-}
-
-QWidget* focused()
-{
-    return QApplication::focusWidget();
-}
-
-// Types text into whatever has the focus, as an input method hands characters over.
-void typeText(const QString& text)
-{
-    for (const QChar c : text) {
-        QWidget* w = focused();
-        QVERIFY(w);
-        QTest::sendKeyEvent(QTest::Press, w, Qt::Key_unknown, QString(c), Qt::NoModifier);
-        QTest::sendKeyEvent(QTest::Release, w, Qt::Key_unknown, QString(c), Qt::NoModifier);
-    }
-}
-
-void press(Qt::Key key, Qt::KeyboardModifiers modifiers = Qt::NoModifier)
-{
-    QWidget* w = focused();
-    QVERIFY(w);
-    QTest::keyClick(w, key, modifiers);
-}
 
 // One line by keyboard from the code column: code, Enter, unit digit, quantity, then Enter
 // through the warehouse, discount and price columns to the next line.
