@@ -18,21 +18,6 @@ const QString flagColumn = QStringLiteral("审核标志");
 const QString codeColumn = QStringLiteral("编码");
 const QString programTitle = QStringLiteral("进销存软件");
 
-// Shows why an action stopped, after its transaction has been rolled back: a refusal as a
-// warning, a database error with the server's own text.
-void showFailure(Prompter& prompter)
-{
-    try {
-        throw;
-    } catch (const BillRefusal& r) {
-        prompter.warn(r.text());
-    } catch (const DbError& e) {
-        prompter.error(e.message());
-    } catch (const std::exception& e) {
-        prompter.error(QString::fromUtf8(e.what()));
-    }
-}
-
 HeaderValues valuesOf(const Row& row)
 {
     HeaderValues values;
@@ -497,7 +482,7 @@ bool BillEngine::SaveBill()
             d->savedNumber = n;
         }
     } catch (...) {
-        showFailure(s.prompter);
+        ShowFailure(s.prompter);
         return false;
     }
 
@@ -541,7 +526,7 @@ bool BillEngine::DeleteBill()
                           QStringLiteral("删除") + m_kind.noun + QStringLiteral("单据,单据号为:") + n);
         tx.commit();
     } catch (...) {
-        showFailure(s.prompter);
+        ShowFailure(s.prompter);
         return false;
     }
     s.prompter.message(QStringLiteral("删除成功!"));
@@ -624,7 +609,7 @@ bool BillEngine::AuditBill(const QDate& today)
         missing = poster.missingWarehouses();
         tx.commit();
     } catch (...) {
-        showFailure(s.prompter);
+        ShowFailure(s.prompter);
         return false;
     }
 
@@ -747,7 +732,7 @@ bool BillEngine::UnauditBill()
         tx.commit();
         m_header = stored;
     } catch (...) {
-        showFailure(s.prompter);
+        ShowFailure(s.prompter);
         return false;
     }
 

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "refusal.h"
+
 // The life of a bill, the same for every kind: new, edit, save, delete, paging through the
 // unaudited bills, audit, un-audit, print. Each action that writes runs in one transaction;
 // audit and un-audit change 审核标志 with a conditional update that must change exactly one
@@ -26,14 +28,10 @@ class Report;
 
 // A reason to refuse found inside an action's transaction: the transaction is rolled back
 // first, then the text is shown.
-class BillRefusal final : public std::runtime_error
+class BillRefusal final : public ActionRefusal
 {
 public:
-    explicit BillRefusal(const QString& text) : std::runtime_error("bill refused"), m_text(text) {}
-    const QString& text() const { return m_text; }
-
-private:
-    QString m_text;
+    explicit BillRefusal(const QString& text) : ActionRefusal(text) {}
 };
 
 enum class BillState

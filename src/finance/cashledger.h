@@ -1,6 +1,7 @@
 #pragma once
 
 #include "decimal.h"
+#include "refusal.h"
 
 #include <QString>
 #include <QStringList>
@@ -13,17 +14,11 @@ class Database;
 
 // A money action refused inside its transaction (an account that is gone, a row changed at
 // another workstation meanwhile). The caller rolls back and shows message().
-class MoneyRefusal final : public std::runtime_error
+class MoneyRefusal final : public ActionRefusal
 {
 public:
-    explicit MoneyRefusal(const QString& message)
-        : std::runtime_error(message.toStdString()), m_message(message)
-    {
-    }
-    const QString& message() const { return m_message; }
-
-private:
-    QString m_message;
+    explicit MoneyRefusal(const QString& message) : ActionRefusal(message) {}
+    const QString& message() const { return text(); }
 };
 
 // Every money action takes this lock as the first statement of its transaction (PostgreSQL; on
@@ -36,25 +31,33 @@ void LockMoney(Database& db);
 // else the same with the two-digit suffix ("01" … "99") after the highest one taken, so codes
 // sort in the order they were made (a suffix sorts after the plain code and before the next
 // second's).
-// Takes LockMoney first, so it must run inside the transaction that inserts the code. Each probe is "table.column".
+// Takes LockMoney first, so it must run inside the transaction that inserts the code. Each probe is
+// "table.column".
 QString MakeMoneyCode(Database& db, const QString& prefix, const QStringList& probes);
 
 // Which column of 现金明细表 a movement books: 借方发生 (money into the account) or
 // 贷方发生 (money out of it).
-enum class CashSide { Debit, Credit };
+enum class CashSide
+{
+    Debit,
+    Credit
+};
 
-inline CashSide opposite(CashSide s) { return s == CashSide::Debit ? CashSide::Credit : CashSide::Debit; }
+inline CashSide opposite(CashSide s)
+{
+    return s == CashSide::Debit ? CashSide::Credit : CashSide::Debit;
+}
 
 // One movement of one account.
 struct CashMovement
 {
-    QString document;  // 编码: the transfer, receipt, payment or income/expense number
-    QString date;      // 日期, yyyy-MM-dd
-    QString kind;      // 业务类型
+    QString document; // 编码: the transfer, receipt, payment or income/expense number
+    QString date;     // 日期, yyyy-MM-dd
+    QString kind;     // 业务类型
     CashSide side = CashSide::Debit;
-    Decimal amount;    // never negative; the side says the direction
-    QString voucher;   // 票据号码
-    QString account;   // 账户名称, stored in 备注
+    Decimal amount;  // never negative; the side says the direction
+    QString voucher; // 票据号码
+    QString account; // 账户名称, stored in 备注
 };
 
 // The one writer of the cash ledger. Every posting moves the account's 期未额 by a relative
@@ -68,8 +71,8 @@ public:
     explicit CashLedger(Database& db);
 
     // Posts a movement: balance moved, audited row (审核状态 1) written. Returns the new
-    // balance. Must run inside a transaction (it takes LockMoney). Throws MoneyRefusal when the account does not
-    // exist, DbError on a database error.
+    // balance. Must run inside a transaction (it takes LockMoney). Throws MoneyRefusal when the account does
+    // not exist, DbError on a database error.
     Decimal Post(const CashMovement& m);
 
     // A pending row (审核状态 0) with a provisional 余额 (the balance as it would be after the

@@ -153,38 +153,8 @@ SettlementConfig makePayables()
     return c;
 }
 
-// A reason to stop found inside an action's transaction: the transaction is rolled back, then
-// the text is shown with its title.
-class Refusal final : public std::runtime_error
-{
-public:
-    explicit Refusal(const QString& text, const QString& title = Prompter::defaultTitle())
-        : std::runtime_error("settlement refused"), m_text(text), m_title(title)
-    {
-    }
-    const QString& text() const { return m_text; }
-    const QString& title() const { return m_title; }
-
-private:
-    QString m_text;
-    QString m_title;
-};
-
-// Shows why an action stopped, after its transaction has been rolled back.
-void showFailure(Prompter& prompter)
-{
-    try {
-        throw;
-    } catch (const Refusal& r) {
-        prompter.warn(r.text(), r.title());
-    } catch (const MoneyRefusal& r) {
-        prompter.warn(r.message());
-    } catch (const DbError& e) {
-        prompter.error(e.message());
-    } catch (const std::exception& e) {
-        prompter.error(QString::fromUtf8(e.what()));
-    }
-}
+// A reason to stop found inside an action's transaction: rolled back, then shown with its title.
+using Refusal = ActionRefusal;
 
 QString day(const QDate& d)
 {
@@ -572,7 +542,7 @@ bool Settlement::SaveDebt(const DebtInput& in)
         }
         tx.commit();
     } catch (...) {
-        showFailure(s.prompter);
+        ShowFailure(s.prompter);
         return false;
     }
     s.prompter.message(done);
@@ -619,7 +589,7 @@ bool Settlement::DeleteDebt(const DebtKey& key)
             throw Refusal(m_c.changedElsewhere);
         tx.commit();
     } catch (...) {
-        showFailure(s.prompter);
+        ShowFailure(s.prompter);
         return false;
     }
     s.prompter.message(QStringLiteral("删除成功！"));
@@ -801,7 +771,7 @@ TakeResult Settlement::TakePayment(const DeskHeader& header, const QString& part
         }
         tx.commit();
     } catch (...) {
-        showFailure(s.prompter);
+        ShowFailure(s.prompter);
         return TakeResult::Refused;
     }
     return result;
@@ -889,7 +859,7 @@ bool Settlement::AuditPayment(const QString& payCode)
         postPayment(s.db, m_c, pay, false);
         tx.commit();
     } catch (...) {
-        showFailure(s.prompter);
+        ShowFailure(s.prompter);
         return false;
     }
     return true;
@@ -926,7 +896,7 @@ bool Settlement::DeletePayment(const QString& payCode)
             throw Refusal(paymentGone);
         tx.commit();
     } catch (...) {
-        showFailure(s.prompter);
+        ShowFailure(s.prompter);
         return false;
     }
     s.prompter.message(QStringLiteral("删除成功！"));

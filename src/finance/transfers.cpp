@@ -20,12 +20,8 @@ template <typename Action> bool runAction(Prompter& prompter, Action action)
     try {
         action();
         return true;
-    } catch (const MoneyRefusal& r) {
-        prompter.warn(r.message());
-    } catch (const DbError& e) {
-        prompter.error(e.message());
-    } catch (const std::exception& e) {
-        prompter.error(QString::fromUtf8(e.what()));
+    } catch (const std::exception&) {
+        ShowFailure(prompter);
     }
     return false;
 }

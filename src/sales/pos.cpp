@@ -136,22 +136,6 @@ BillKind makePosKind()
     return k;
 }
 
-// Reads a refusal or database error after the transaction has been rolled back.
-void showFailure(Prompter& prompter)
-{
-    try {
-        throw;
-    } catch (const BillRefusal& r) {
-        prompter.warn(r.text());
-    } catch (const MoneyRefusal& r) {
-        prompter.warn(r.message());
-    } catch (const DbError& e) {
-        prompter.error(e.message());
-    } catch (const std::exception& e) {
-        prompter.error(QString::fromUtf8(e.what()));
-    }
-}
-
 const QString defaultsMissingText = QStringLiteral("请先设置好POS销售默认参数!");
 const QString tenderedShortText = QStringLiteral("所收款不能小于应收金额!");
 
@@ -578,7 +562,7 @@ bool PosSale::VoidSale(const QDateTime& now)
         s.db.exec(QStringLiteral("delete from 销售子 where 单号=?"), {n});
         tx.commit();
     } catch (...) {
-        showFailure(s.prompter);
+        ShowFailure(s.prompter);
         return false;
     }
     m_engine->ReloadUnaudited();
@@ -634,7 +618,7 @@ bool PosSale::PayPosSale(const QString& number, const Decimal& due, const Decima
         CashLedger(s.db).Post(move);
         tx.commit();
     } catch (...) {
-        showFailure(s.prompter);
+        ShowFailure(s.prompter);
         return false;
     }
 
