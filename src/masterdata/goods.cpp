@@ -387,16 +387,6 @@ bool GoodsEditor::checkBarcode(const QString& barcode)
     return false;
 }
 
-Rows GoodsEditor::findSuppliers(const QString& text)
-{
-    const Dialect& d = m_s.db.dialect();
-    const QString p = containsPattern(text.trimmed());
-    return m_s.db.query(QStringLiteral("select 编码,公司名 from 供应商 where ") +
-                            likeTerm(d, QStringLiteral("编码")) + QStringLiteral(" or ") +
-                            likeTerm(d, QStringLiteral("公司名")) + QStringLiteral(" order by 公司名"),
-                        {p, p});
-}
-
 bool GoodsEditor::unitsLocked()
 {
     if (m_mode != Mode::Change)

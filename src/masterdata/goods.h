@@ -157,8 +157,6 @@ public:
     bool isBarcodeTaken(const QString& barcode);
     // The same, showing "对不起条码有重复，请你重新输入！".
     bool checkBarcode(const QString& barcode);
-    // Suppliers whose code or name contains the text (编码, 公司名).
-    Rows findSuppliers(const QString& text);
     // Change mode: bill lines use the goods item, so its units stay as they are.
     bool unitsLocked();
 

@@ -1,4 +1,5 @@
 #include "testdb.h"
+#include "modal.h"
 
 #include "check_khzl_frm.h"
 #include "customerpicklist.h"
@@ -28,6 +29,8 @@
 #include <memory>
 
 using namespace mzt;
+using mzt::test::closeNextModal;
+using mzt::test::onNextModal;
 
 namespace {
 
@@ -87,14 +90,6 @@ void shoot(QWidget& w, const QString& name)
         w.grab().save(QStringLiteral("/tmp/h6-") + name + QStringLiteral(".png"));
 }
 
-// Closes the next modal window as soon as it is shown.
-void closeNextModal()
-{
-    QTimer::singleShot(0, [] {
-        if (QWidget* w = QApplication::activeModalWidget())
-            w->close();
-    });
-}
 
 } // namespace
 

@@ -1,5 +1,7 @@
 #include "categorytree.h"
 #include "datagrid.h"
+#include "gyshz_check_frm.h"
+#include "modal.h"
 #include "goodsselection.h"
 #include "product_frm.h"
 #include "reportpainter.h"
@@ -351,6 +353,22 @@ void TestGoodsWindows::addKeepsEditorOpen()
     QTest::keyClick(editor.supplierBox(), Qt::Key_Return);
     QCOMPARE(editor.supplierCodeBox()->text(), QStringLiteral("DL"));
     QCOMPARE(editor.supplierBox()->text(), QStringLiteral("达利食品集团"));
+    // "..." opens the supplier browse list; the supplier taken there fills code and name.
+    s.db().exec(QStringLiteral("insert into 供应商(编码,公司名,联系人) values('HL','华联批发','王工')"));
+    bool browsed = false;
+    onNextModal([&browsed](QWidget* modal) {
+        auto* list = qobject_cast<Tfrm_gyshz_check*>(modal);
+        if (!list)
+            return;
+        browsed = true;
+        list->nameBox()->setText(QStringLiteral("华联"));
+        QCOMPARE(list->grid()->rowCount(), 1);
+        list->takeRow(0);
+    });
+    QTest::mouseClick(editor.supplierButton(), Qt::LeftButton);
+    QVERIFY(browsed);
+    QCOMPARE(editor.supplierCodeBox()->text(), QStringLiteral("HL"));
+    QCOMPARE(editor.supplierBox()->text(), QStringLiteral("华联批发"));
     // The next item is stored with its own (empty) further prices.
     typeText(editor.nameBox(), QStringLiteral("雪碧"));
     editor.saveButton()->click();

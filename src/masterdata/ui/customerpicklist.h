@@ -1,18 +1,13 @@
 #pragma once
 
 #include "customers.h"
-
-#include <QDialog>
-
-#include <optional>
+#include "partybrowser.h"
 
 namespace mzt {
 
-class DataGrid;
-
 // The small list a bill shows when a typed customer name or code fits several customers:
 // 编码, 公司名, 联系人 and 电话; Enter or a double-click takes the row, Esc takes none.
-class CustomerPickList final : public QDialog
+class CustomerPickList final : public PartyPickList
 {
     Q_OBJECT
 
@@ -28,15 +23,11 @@ public:
     static std::optional<CustomerChoice> findByCodeAndPick(Session& session, const QString& code,
                                                            QWidget* parent = nullptr);
 
-    std::optional<CustomerChoice> pickedCustomer() const { return m_picked; }
-    DataGrid* grid() const { return m_grid; }
-    void takeRow(int row);
+    std::optional<CustomerChoice> pickedCustomer() const;
 
 private:
-    static std::optional<CustomerChoice> offer(Session& session, const Rows& rows, QWidget* parent);
-
-    DataGrid* m_grid = nullptr;
-    std::optional<CustomerChoice> m_picked;
+    static std::optional<CustomerChoice> offer(Session& session, const std::function<Rows()>& find,
+                                               QWidget* parent);
 };
 
 } // namespace mzt

@@ -1,23 +1,15 @@
 #pragma once
 
+#include "partybrowser.h"
 #include "suppliers.h"
 
-#include <QDialog>
-
-#include <optional>
-
-class QLineEdit;
-class QPushButton;
-
 namespace mzt {
-
-class DataGrid;
 
 // "供应商档案浏览": the supplier list the purchase bills, the payables windows, the goods
 // editor, the stock queries and the purchase reports open to pick a supplier. Typing in a
 // box narrows the list; a double-click (or Enter) on a row takes that supplier and closes
 // the list, except that a caller needing the code gets nothing from a row without one.
-class Tfrm_gyshz_check final : public QDialog
+class Tfrm_gyshz_check final : public PartyBrowseDialog
 {
     Q_OBJECT
 
@@ -32,29 +24,24 @@ public:
     std::optional<SupplierChoice> chosenSupplier() const { return m_chosen; }
     SupplierPickMode pickMode() const { return m_mode; }
 
-    DataGrid* grid() const { return m_grid; }
-    QLineEdit* codeBox() const { return m_code; }
-    QLineEdit* nameBox() const { return m_name; }
-    QLineEdit* phoneBox() const { return m_phone; }
-    QLineEdit* contactBox() const { return m_contact; }
-    QPushButton* addButton() const { return m_add; }
+    QLineEdit* codeBox() const { return filterBox(0); }
+    QLineEdit* nameBox() const { return filterBox(1); }
+    QLineEdit* phoneBox() const { return filterBox(2); }
+    QLineEdit* contactBox() const { return filterBox(3); }
 
-    void reload();
-    // Takes the supplier of a shown row; -1 (no row) gives the empty-list message.
-    void takeRow(int row);
+    // "新增供应商资料": the supplier window, then the list read again.
     void addSupplier();
 
+protected:
+    Rows openingRows() override;
+    Rows filteredRows(const QStringList& boxes) override;
+    bool take(const std::optional<FieldValues>& row) override;
+    void addPartner() override;
+
 private:
-    Session& m_s;
     SupplierBrowse m_browse;
     SupplierPickMode m_mode;
     std::optional<SupplierChoice> m_chosen;
-    DataGrid* m_grid = nullptr;
-    QLineEdit* m_code = nullptr;
-    QLineEdit* m_name = nullptr;
-    QLineEdit* m_phone = nullptr;
-    QLineEdit* m_contact = nullptr;
-    QPushButton* m_add = nullptr;
 };
 
 } // namespace mzt

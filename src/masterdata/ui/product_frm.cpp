@@ -1,5 +1,8 @@
 #include "product_frm.h"
 
+#include "gyshz_check_frm.h"
+#include "supplierpicklist.h"
+
 #include "categories.h"
 #include "datagrid.h"
 #include "editsmode.h"
@@ -36,45 +39,6 @@ QValidator* numberValidator(QObject* parent)
 {
     return new QRegularExpressionValidator(QRegularExpression(QStringLiteral("-?[0-9]*\\.?[0-9]*")), parent);
 }
-
-// A small list to choose one supplier from when the typed text fits several.
-class SupplierPickDialog final : public QDialog
-{
-public:
-    SupplierPickDialog(const Rows& rows, QWidget* parent) : QDialog(parent)
-    {
-        setWindowTitle(QStringLiteral("选择供应商"));
-        resize(460, 320);
-        m_grid = new DataGrid(this);
-        m_grid->setColumns({GridColumn{.field = QStringLiteral("编码"),
-                                       .title = QStringLiteral("供应商编码"),
-                                       .width = 120,
-                                       .kind = ColumnKind::Text},
-                            GridColumn{.field = QStringLiteral("公司名"),
-                                       .title = QStringLiteral("供应商名称"),
-                                       .width = 300,
-                                       .kind = ColumnKind::Text}});
-        m_grid->setRows(rows);
-        auto* hint = new QLabel(QStringLiteral("双击或按回车选择供应商："), this);
-        auto* buttons = new QDialogButtonBox(this);
-        buttons->addButton(QStringLiteral("选择"), QDialogButtonBox::AcceptRole);
-        buttons->addButton(QStringLiteral("取消"), QDialogButtonBox::RejectRole);
-        auto* layout = new QVBoxLayout(this);
-        layout->addWidget(hint);
-        layout->addWidget(m_grid, 1);
-        layout->addWidget(buttons);
-        connect(buttons, &QDialogButtonBox::accepted, this, &QDialog::accept);
-        connect(buttons, &QDialogButtonBox::rejected, this, &QDialog::reject);
-        connect(m_grid, &DataGrid::rowActivated, this, [this](int) { accept(); });
-        m_grid->view()->setFocus();
-    }
-    QString code() const { return m_grid->currentValue(QStringLiteral("编码")).toString(); }
-    QString name() const { return m_grid->currentValue(QStringLiteral("公司名")).toString(); }
-    bool hasRow() const { return m_grid->currentRow() >= 0; }
-
-private:
-    DataGrid* m_grid = nullptr;
-};
 
 } // namespace
 
@@ -727,56 +691,23 @@ void TFrm_product::supplierEnter()
         save();
         return;
     }
-    Rows rows;
-    try {
-        rows = m_logic.findSuppliers(text);
-    } catch (const DbError& e) {
-        m_s.prompter.error(e.message());
-        return;
-    }
-    pickSupplier(rows);
+    if (takeSupplier(SupplierPickList::findAndPick(m_s, text, this)))
+        m_shelfLife->setFocus();
 }
 
-void TFrm_product::pickSupplier(const Rows& rows)
+bool TFrm_product::takeSupplier(const std::optional<SupplierChoice>& supplier)
 {
-    if (rows.isEmpty())
-        return;
-    QString code;
-    QString name;
-    if (rows.size() == 1) {
-        code = rows.first().value(0).toString();
-        name = rows.first().value(1).toString();
-    } else {
-        SupplierPickDialog pick(rows, this);
-        if (pick.exec() != QDialog::Accepted || !pick.hasRow())
-            return;
-        code = pick.code();
-        name = pick.name();
-    }
-    m_supplierCode->setText(code);
-    m_supplierName->setText(name);
-    m_lastResolvedSupplier = name;
-    m_shelfLife->setFocus();
+    if (!supplier)
+        return false;
+    m_supplierCode->setText(supplier->code);
+    m_supplierName->setText(supplier->name);
+    m_lastResolvedSupplier = supplier->name;
+    return true;
 }
 
 void TFrm_product::browseSuppliers()
 {
-    Rows rows;
-    try {
-        rows = m_logic.findSuppliers(QString());
-    } catch (const DbError& e) {
-        m_s.prompter.error(e.message());
-        return;
-    }
-    if (rows.isEmpty())
-        return;
-    // The list is offered even for a single supplier, so that the choice stays the user's.
-    SupplierPickDialog pick(rows, this);
-    if (pick.exec() != QDialog::Accepted || !pick.hasRow())
-        return;
-    m_supplierCode->setText(pick.code());
-    m_supplierName->setText(pick.name());
-    m_lastResolvedSupplier = pick.name();
+    takeSupplier(Tfrm_gyshz_check::choose(m_s, SupplierPickMode::CodeAndName, this));
 }
 
 void TFrm_product::save()

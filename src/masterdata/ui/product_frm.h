@@ -1,11 +1,13 @@
 #pragma once
 
 #include "goods.h"
+#include "suppliers.h"
 
 #include <QDialog>
 #include <QList>
 
 #include <functional>
+#include <optional>
 
 class QComboBox;
 class QGroupBox;
@@ -60,6 +62,7 @@ public:
     QLineEdit* quickCodeBox() const { return m_quick; }
     QLineEdit* barcodeBox() const { return m_barcode; }
     QLineEdit* supplierBox() const { return m_supplierName; }
+    QPushButton* supplierButton() const { return m_supplierButton; }
     QLineEdit* supplierCodeBox() const { return m_supplierCode; }
     QLineEdit* purchasePriceBox() const { return m_purchase; }
     QLineEdit* wholesalePriceBox() const { return m_wholesale; }
@@ -103,7 +106,8 @@ private:
     void checkBarcodeBox();
     void openTreePicker();
     void openUnits();
-    void pickSupplier(const Rows& rows);
+    // Fills code and name of a chosen supplier; false when none was chosen.
+    bool takeSupplier(const std::optional<SupplierChoice>& supplier);
     void browseSuppliers();
     void afterAdd(const QString& code);
     void focusField(GoodsField field, int priceIndex);

@@ -1,18 +1,13 @@
 #pragma once
 
+#include "partybrowser.h"
 #include "suppliers.h"
-
-#include <QDialog>
-
-#include <optional>
 
 namespace mzt {
 
-class DataGrid;
-
 // The small list a window shows when a typed supplier name fits several suppliers: 编码 and
 // 公司名; Enter or a double-click takes the row, Esc takes none.
-class SupplierPickList final : public QDialog
+class SupplierPickList final : public PartyPickList
 {
     Q_OBJECT
 
@@ -25,13 +20,7 @@ public:
     static std::optional<SupplierChoice> findAndPick(Session& session, const QString& text,
                                                      QWidget* parent = nullptr);
 
-    std::optional<SupplierChoice> pickedSupplier() const { return m_picked; }
-    DataGrid* grid() const { return m_grid; }
-    void takeRow(int row);
-
-private:
-    DataGrid* m_grid = nullptr;
-    std::optional<SupplierChoice> m_picked;
+    std::optional<SupplierChoice> pickedSupplier() const;
 };
 
 } // namespace mzt
