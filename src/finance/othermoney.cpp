@@ -5,6 +5,7 @@
 #include "masterlist.h"
 #include "numbers.h"
 #include "prompter.h"
+#include "refusal.h"
 #include "rights.h"
 #include "session.h"
 
@@ -170,8 +171,8 @@ Rows OtherMoney::ListRecords(const OtherMoneyFilter& f)
         QStringLiteral(" order by ") + m_cfg.dateColumn + QStringLiteral(",编码");
     try {
         return m_s.db.query(sql, values);
-    } catch (const DbError& e) {
-        m_s.prompter.error(e.message());
+    } catch (...) {
+        ShowFailure(m_s.prompter);
         return {};
     }
 }
@@ -208,8 +209,8 @@ std::optional<OtherMoneyRecord> OtherMoney::BeginChange(const QString& code)
     std::optional<OtherMoneyRecord> rec;
     try {
         rec = Load(code);
-    } catch (const DbError& e) {
-        m_s.prompter.error(e.message());
+    } catch (...) {
+        ShowFailure(m_s.prompter);
         return std::nullopt;
     }
     if (!rec) {
@@ -264,7 +265,6 @@ std::optional<QString> OtherMoney::SaveRecord(const OtherMoneyRecord& r)
     const QString date = (r.date.isValid() ? r.date : QDate::currentDate()).toString(dateForm);
     const bool isNew = r.code.trimmed().isEmpty();
     QString code = r.code.trimmed();
-    QString refusal;
     try {
         TransactionGuard tx(m_s.db);
         LockMoney(m_s.db);
@@ -279,7 +279,6 @@ std::optional<QString> OtherMoney::SaveRecord(const OtherMoneyRecord& r)
                                            "values(?,?,?,?,?,?,?,0,?,?,?,?)"),
                         {code, date, item, amount.toVariant(), method, account, handler, r.remark.trimmed(),
                          r.related.trimmed(), m_s.login.OperatorName, r.party.trimmed()});
-            tx.commit();
         } else {
             // Only while it is unaudited: an audit at another workstation meanwhile wins.
             const int changed = m_s.db.exec(
@@ -289,23 +288,14 @@ std::optional<QString> OtherMoney::SaveRecord(const OtherMoneyRecord& r)
                     QStringLiteral("=?,经手人=?,备注=?,相关单据=?,付款客户=? where 编码=? and 审核状态=0"),
                 {date, amount.toVariant(), item, method, account, handler, r.remark.trimmed(),
                  r.related.trimmed(), r.party.trimmed(), code});
-            if (changed == 1) {
-                log(m_cfg.logChange, code);
-                tx.commit();
-            } else {
-                refusal = Load(code) ? QStringLiteral("审核记录，不能修改!")
-                                     : QStringLiteral("该记录已被删除,请刷新后再试!");
-            }
+            if (changed != 1)
+                throw MoneyRefusal(Load(code) ? QStringLiteral("审核记录，不能修改!")
+                                              : QStringLiteral("该记录已被删除,请刷新后再试!"));
+            log(m_cfg.logChange, code);
         }
-    } catch (const MoneyRefusal& e) {
-        m_s.prompter.message(e.message());
-        return std::nullopt;
-    } catch (const DbError& e) {
-        m_s.prompter.error(e.message());
-        return std::nullopt;
-    }
-    if (!refusal.isEmpty()) {
-        m_s.prompter.message(refusal);
+        tx.commit();
+    } catch (...) {
+        ShowFailure(m_s.prompter);
         return std::nullopt;
     }
     m_s.prompter.message(isNew ? QStringLiteral("增加成功!") : QStringLiteral("修改成功!"));
@@ -324,30 +314,28 @@ bool OtherMoney::DeleteRecord(const QString& code)
             m_s.prompter.message(QStringLiteral("审核单据，不能删除!"));
             return false;
         }
-    } catch (const DbError& e) {
-        m_s.prompter.error(e.message());
+    } catch (...) {
+        ShowFailure(m_s.prompter);
         return false;
     }
     if (!m_s.prompter.ask(QStringLiteral("确实要删除当前选择的记录吗"), QStringLiteral("记录删除")))
         return false;
-    bool deleted = false;
     try {
         TransactionGuard tx(m_s.db);
         LockMoney(m_s.db);
         // Audited at another workstation since the question: it stays.
-        deleted = m_s.db.exec(QStringLiteral("delete from ") + m_cfg.table +
-                                  QStringLiteral(" where 编码=? and 审核状态=0"),
-                              {code}) == 1;
-        if (deleted) {
-            log(m_cfg.logDelete, code);
-            tx.commit();
-        }
-    } catch (const DbError& e) {
-        m_s.prompter.error(e.message());
+        if (m_s.db.exec(QStringLiteral("delete from ") + m_cfg.table +
+                            QStringLiteral(" where 编码=? and 审核状态=0"),
+                        {code}) != 1)
+            throw MoneyRefusal(QStringLiteral("审核单据，不能删除!"));
+        log(m_cfg.logDelete, code);
+        tx.commit();
+    } catch (...) {
+        ShowFailure(m_s.prompter);
         return false;
     }
-    m_s.prompter.message(deleted ? QStringLiteral("删除成功!") : QStringLiteral("审核单据，不能删除!"));
-    return deleted;
+    m_s.prompter.message(QStringLiteral("删除成功!"));
+    return true;
 }
 
 bool OtherMoney::AuditRecord(const QString& code)
@@ -364,7 +352,6 @@ bool OtherMoney::UnauditRecord(const QString& code)
 // audited from a stale list at two workstations posts once; then the stored record is posted.
 bool OtherMoney::setAuditState(const QString& code, bool audit)
 {
-    QString refusal;
     try {
         if (!HasRight(m_s.db, m_s.login.JobNo,
                       audit ? QStringLiteral("审核单据") : QStringLiteral("反审单据"))) {
@@ -377,33 +364,24 @@ bool OtherMoney::setAuditState(const QString& code, bool audit)
                                             QStringLiteral(" set 审核状态=? "
                                                            "where 编码=? and 审核状态=?"),
                                         {audit ? 1 : 0, code, audit ? 0 : 1});
-        if (changed != 1) {
-            refusal = audit ? QStringLiteral("该记录已经审核或已被删除,请刷新后再试!")
-                            : QStringLiteral("该记录没有审核或已被删除,请刷新后再试!");
-        } else {
-            const std::optional<OtherMoneyRecord> rec = Load(code);
-            CashMovement m;
-            m.document = code;
-            m.date = rec->date.toString(dateForm);
-            m.kind = audit ? rec->item : rec->item + QStringLiteral("反冲现金流");
-            // The reversal books the other column, so that the ledger's sums agree with the balance.
-            m.side = audit ? m_cfg.auditSide : opposite(m_cfg.auditSide);
-            m.amount = Decimal::fromText(rec->amount);
-            m.voucher = rec->related;
-            m.account = rec->account;
-            CashLedger(m_s.db).Post(m);
-            log(audit ? m_cfg.logAudit : m_cfg.logUnaudit, code);
-            tx.commit();
-        }
-    } catch (const MoneyRefusal& e) {
-        m_s.prompter.message(e.message());
-        return false;
-    } catch (const DbError& e) {
-        m_s.prompter.error(e.message());
-        return false;
-    }
-    if (!refusal.isEmpty()) {
-        m_s.prompter.message(refusal);
+        if (changed != 1)
+            throw MoneyRefusal(audit ? QStringLiteral("该记录已经审核或已被删除,请刷新后再试!")
+                                     : QStringLiteral("该记录没有审核或已被删除,请刷新后再试!"));
+        const std::optional<OtherMoneyRecord> rec = Load(code);
+        CashMovement m;
+        m.document = code;
+        m.date = rec->date.toString(dateForm);
+        m.kind = audit ? rec->item : rec->item + QStringLiteral("反冲现金流");
+        // The reversal books the other column, so that the ledger's sums agree with the balance.
+        m.side = audit ? m_cfg.auditSide : opposite(m_cfg.auditSide);
+        m.amount = Decimal::fromText(rec->amount);
+        m.voucher = rec->related;
+        m.account = rec->account;
+        CashLedger(m_s.db).Post(m);
+        log(audit ? m_cfg.logAudit : m_cfg.logUnaudit, code);
+        tx.commit();
+    } catch (...) {
+        ShowFailure(m_s.prompter);
         return false;
     }
     return true;
@@ -414,8 +392,8 @@ bool OtherMoney::MayEditLists()
     try {
         if (HasRight(m_s.db, m_s.login.JobNo, QStringLiteral("银行账户信息增加")))
             return true;
-    } catch (const DbError& e) {
-        m_s.prompter.error(e.message());
+    } catch (...) {
+        ShowFailure(m_s.prompter);
         return false;
     }
     m_s.prompter.message(noRightText());
@@ -437,8 +415,8 @@ Rows OtherMoney::QueryDetail(const QDate& from, const QDate& to, const QString& 
     sql += QStringLiteral(" order by ") + m_cfg.dateColumn + QStringLiteral(",编码");
     try {
         return m_s.db.query(sql, values);
-    } catch (const DbError& e) {
-        m_s.prompter.error(e.message());
+    } catch (...) {
+        ShowFailure(m_s.prompter);
         return {};
     }
 }
@@ -450,8 +428,8 @@ Rows OtherMoney::QuerySummary()
                             QStringLiteral(",sum(金额) as 金额 from ") + m_cfg.table +
                             QStringLiteral(" where 审核状态=1 group by ") + m_cfg.itemColumn +
                             QStringLiteral(" order by ") + m_cfg.itemColumn);
-    } catch (const DbError& e) {
-        m_s.prompter.error(e.message());
+    } catch (...) {
+        ShowFailure(m_s.prompter);
         return {};
     }
 }
