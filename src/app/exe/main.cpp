@@ -8,6 +8,7 @@
 #include "settings.h"
 #include "main_frm.h"
 #include "qtprompter.h"
+#include "screenfit.h"
 #include "userlogin_frm.h"
 #include "windowregistry.h"
 
@@ -100,6 +101,8 @@ int main(int argc, char** argv)
     QApplication::setApplicationDisplayName(QStringLiteral("铭泽通"));
     QLocale::setDefault(QLocale(QLocale::Chinese, QLocale::China));
     loadTranslations(app);
+    // Shop counters often have 1024×768 screens: no window opens larger than its screen.
+    app.installEventFilter(new ScreenFitter(&app));
 
     QCommandLineParser parser;
     parser.setApplicationDescription(QStringLiteral("铭泽通进销存财务一体化"));

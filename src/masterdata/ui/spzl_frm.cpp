@@ -8,6 +8,7 @@
 #include "settings.h"
 #include "splebei_new_frm.h"
 
+#include <QGridLayout>
 #include <QGroupBox>
 #include <QHBoxLayout>
 #include <QHeaderView>
@@ -88,29 +89,40 @@ void Tfrm_spzl::buildUi()
     bar->addStretch();
     addButton(QStringLiteral("退出管理"), [this] { reject(); });
 
-    // Filter boxes.
+    // Filter boxes, in two rows so that the window still fits a 1024 wide screen.
     auto* queryBoxGroup = new QGroupBox(QStringLiteral("商品查询(支持模糊查找)"), this);
-    auto* qh = new QHBoxLayout(queryBoxGroup);
-    const std::pair<QString, QString> boxes[] = {
-        {QStringLiteral("编码"), QStringLiteral("编码：")},
-        {QStringLiteral("条码"), QStringLiteral("速记码：")},
-        {QStringLiteral("品名"), QStringLiteral("品名：")},
-        {QStringLiteral("公司名"), QStringLiteral("供应商：")},
-        {QStringLiteral("备注"), QStringLiteral("条形码：")},
+    auto* qg = new QGridLayout(queryBoxGroup);
+    struct FilterBox
+    {
+        QString field;
+        QString caption;
+        int row;
+        int column;
     };
-    for (const auto& [field, caption] : boxes) {
+    const FilterBox boxes[] = {
+        {QStringLiteral("编码"), QStringLiteral("编码："), 0, 0},
+        {QStringLiteral("条码"), QStringLiteral("速记码："), 0, 1},
+        {QStringLiteral("备注"), QStringLiteral("条形码："), 0, 2},
+        {QStringLiteral("品名"), QStringLiteral("品名："), 1, 0},
+        {QStringLiteral("公司名"), QStringLiteral("供应商："), 1, 1},
+    };
+    for (const FilterBox& b : boxes) {
         auto* e = new QLineEdit(queryBoxGroup);
-        e->setMinimumWidth(field == QStringLiteral("品名") || field == QStringLiteral("公司名") ? 140 : 90);
+        e->setMinimumWidth(90);
         connect(e, &QLineEdit::returnPressed, this, [this] { runQuery(); });
-        qh->addWidget(new QLabel(caption, queryBoxGroup));
-        qh->addWidget(e, 1);
-        m_query.insert(field, e);
+        auto* label = new QLabel(b.caption, queryBoxGroup);
+        label->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
+        qg->addWidget(label, b.row, 2 * b.column);
+        qg->addWidget(e, b.row, 2 * b.column + 1);
+        m_query.insert(b.field, e);
     }
+    for (int c = 1; c < 6; c += 2)
+        qg->setColumnStretch(c, 1);
     auto* find = new QPushButton(QStringLiteral("开始查询商品"), queryBoxGroup);
     find->setAutoDefault(false);
     connect(find, &QPushButton::clicked, this, [this] { runQuery(); });
     m_buttons.insert(QStringLiteral("开始查询商品"), find);
-    qh->addWidget(find);
+    qg->addWidget(find, 1, 5, Qt::AlignLeft);
 
     // Grid.
     m_grid = new DataGrid(this);
