@@ -25,19 +25,20 @@ using namespace mzt;
 
 namespace {
 
-// A shop counter's screen, and where a window's inside goes on it below the title bar.
+// A shop counter's screen, and what is left of it for a window's inside below a title bar.
 const QRect smallScreen(0, 0, 1024, 768);
 const QRect smallScreenClientArea(0, assumedTitleBarHeight, 1024, 768 - assumedTitleBarHeight);
 
 using WindowMaker = std::function<QWidget*(Session&)>;
 
-// Windows opened from the registered ones that users meet daily, built as their openers build them.
+// A registered window as the main window's dispatch makes it.
 QWidget* registered(Session& s, const QString& windowClass, int setupPage = -1)
 {
     const auto make = WindowRegistry::instance().factory(windowClass);
     return make ? make(s, nullptr, setupPage) : nullptr;
 }
 
+// Windows opened from the registered ones that users meet daily, built as their openers build them.
 const QList<std::pair<QString, WindowMaker>>& subWindows()
 {
     static const QList<std::pair<QString, WindowMaker>> windows{
@@ -242,6 +243,8 @@ private slots:
 
     void windowsFitSmallScreen_data()
     {
+        if (test::onPostgres())
+            QSKIP("sizes are the same on both databases");
         QTest::addColumn<WindowMaker>("make");
         QStringList seen;
         for (const FunctionEntry& f : functionTable()) {
@@ -266,8 +269,6 @@ private slots:
 
     void windowsFitSmallScreen()
     {
-        if (test::onPostgres())
-            QSKIP("sizes are the same on both databases");
         QFETCH(WindowMaker, make);
         test::TestSession s;
         std::unique_ptr<QWidget> w(make(s.session()));
@@ -281,11 +282,11 @@ private slots:
             saveShot(w.get(), name);
     }
 
-    // The main window after login, on each of its pages.
-    void mainWindowFitsSmallScreen()
+    // The main window after login, fitted to a 1024×768 screen, on each of its pages.
+    void mainWindowPages()
     {
         if (test::onPostgres())
-            QSKIP("sizes are the same on both databases");
+            QSKIP("the pictures are the same on both databases");
         test::TestSession s;
         Tfrm_main w(s.session());
         w.resize(1280, 800);
@@ -296,28 +297,15 @@ private slots:
             return;
         for (int page = 1; page <= 5; ++page) {
             w.showPage(page);
+            QVERIFY(w.pageButtonText(page).endsWith(QStringLiteral(">>")));
             settle(&w);
             QList<QWidget*> shown = buttonsOf(&w);
             for (ShortcutLabel* l : w.pageShortcuts(page))
                 shown.append(l);
             const QString cut = firstCutOff(&w, shown);
             QVERIFY2(cut.isEmpty(), qPrintable(QStringLiteral("page %1: ").arg(page) + cut));
-            saveShot(&w, QStringLiteral("Tfrm_main_page%1").arg(page));
-        }
-    }
-
-    void mainWindowPages()
-    {
-        if (test::onPostgres())
-            QSKIP("the pictures are the same on both databases");
-        test::TestSession s;
-        Tfrm_main w(s.session());
-        w.resize(1280, 800);
-        w.show();
-        for (int page = 1; page <= 5; ++page) {
-            w.showPage(page);
-            QVERIFY(w.pageButtonText(page).endsWith(QStringLiteral(">>")));
             w.grab().save(QDir::temp().filePath(QStringLiteral("mzt-main-page%1.png").arg(page)));
+            saveShot(&w, QStringLiteral("Tfrm_main_page%1").arg(page));
         }
     }
 };
