@@ -6,10 +6,6 @@
 #include "decimal.h"
 #include "purchasebills.h"
 #include "report.h"
-#include "stocktables.h"
-
-#include <QDir>
-#include <QFile>
 
 #include <functional>
 #include <utility>
@@ -31,75 +27,24 @@ const QString supplierName = QStringLiteral("宏达商行");
 // Two warehouses with some stock and two goods items:
 //   G1 "可乐": 个, 12 to a 件, 进价 1.5 per 个, made 2025-12-01
 //   G2 "饼干": 包, 40 to a 箱 (1箱*4盒*10包), 进价 0.8 per 包, made 2025-11-20
-struct Fixture
+struct Fixture : BillFixture
 {
-    test::TestDatabase tdb;
-    Workstation ws{tdb.db(), tdb.folder()};
-
     Fixture()
     {
         Database& db = tdb.db();
-        for (const QString& w : {QStringLiteral("一号仓"), QStringLiteral("二号仓")}) {
-            StockTables::CreateWarehouseTable(db, w);
-            db.exec(QStringLiteral("insert into 货位(货位编码,货位名称) values(?,?)"), {w, w});
-        }
-        addGoods(QStringLiteral("G1"), QStringLiteral("可乐"), QStringLiteral("个*12"), QStringLiteral("件"),
-                 12, QStringLiteral("1件*12个"), QStringLiteral("件个"), QStringLiteral("1.5"),
-                 QStringLiteral("2025-12-01"));
-        addGoods(QStringLiteral("G2"), QStringLiteral("饼干"), QStringLiteral("包*10"), QStringLiteral("箱"),
-                 40, QStringLiteral("1箱*4盒*10包"), QStringLiteral("箱盒包"), QStringLiteral("0.8"),
-                 QStringLiteral("2025-11-20"));
+        for (const QString& w : {QStringLiteral("一号仓"), QStringLiteral("二号仓")})
+            addWarehouse(db, w);
+        GoodsItem cola = colaGoods();
+        cola.made = QStringLiteral("2025-12-01");
+        addGoods(db, cola);
+        GoodsItem biscuits = biscuitGoods();
+        biscuits.made = QStringLiteral("2025-11-20");
+        addGoods(db, biscuits);
         db.exec(QStringLiteral("insert into 供应商(编码,公司名,电话一) values(?,?,?)"),
                 {supplierCode, supplierName, QStringLiteral("0571-1234")});
-        for (const QString& t : {QStringLiteral("一号仓"), QStringLiteral("二号仓"), QStringLiteral("库存"),
-                                 QStringLiteral("库存2")})
-            db.exec(QStringLiteral("update ") + quoteIdentifier(t) +
-                    QStringLiteral(" set 数量=100, 金额=150"));
+        setStock(db, stockTables, 100, 150);
     }
-
-    void addGoods(const QString& code, const QString& name, const QString& unit, const QString& big,
-                  int smallPack, const QString& packing, const QString& names, const QString& cost,
-                  const QString& made)
-    {
-        Database& db = tdb.db();
-        db.exec(QStringLiteral(
-                    "insert into 商品(编码,条码,品名,单位,大包装,小包装,柜组,换算数,进价,批价,售价,淘汰否,"
-                    "生产日期) values(?,?,?,?,?,?,?,?,?,2,3,'否',?)"),
-                {code, code, name, unit, big, smallPack, packing, names, cost, made});
-        StockTables::AddGoodsRows(db, code);
-    }
-
-    Database& db() { return tdb.db(); }
-    Session& session() { return *ws.session; }
-    ScriptedPrompter& prompter() { return ws.prompter; }
 };
-
-struct LineInput
-{
-    QString code, unit, quantity, warehouse, price;
-    QString discount = QStringLiteral("1");
-    QString remark;
-    QString made;
-};
-
-void setLine(BillEngine& e, int row, const LineInput& in)
-{
-    BillLineModel& m = e.lines();
-    while (m.lineCount() <= row)
-        m.NextLine(m.lineCount() - 1);
-    const LineLayout& l = e.kind().layout;
-    if (!m.FillLine(row, in.code, true))
-        m.setCell(row, l.columnOf(LineRole::Code), in.code);
-    m.setCell(row, l.columnOf(LineRole::Unit), in.unit);
-    m.setCell(row, l.columnOf(LineRole::Quantity), in.quantity);
-    m.setCell(row, l.columnOf(LineRole::Warehouse), in.warehouse);
-    m.setCell(row, l.columnOf(LineRole::Discount), in.discount);
-    m.setCell(row, l.columnOf(LineRole::Price), in.price);
-    if (l.has(LineRole::Remark))
-        m.setCell(row, l.columnOf(LineRole::Remark), in.remark);
-    if (l.has(LineRole::ProductionDate))
-        m.setCell(row, l.columnOf(LineRole::ProductionDate), in.made);
-}
 
 HeaderValues supplierHeader(const HeaderValues& more = {})
 {
@@ -111,12 +56,7 @@ HeaderValues supplierHeader(const HeaderValues& more = {})
 
 QString saveBill(BillEngine& e, const QList<LineInput>& lines, const HeaderValues& header = supplierHeader())
 {
-    e.NewBill(noon);
-    for (auto it = header.begin(); it != header.end(); ++it)
-        e.setHeaderValue(it.key(), it.value());
-    for (int i = 0; i < lines.size(); ++i)
-        setLine(e, i, lines.at(i));
-    return e.SaveBill() ? e.number() : QString();
+    return saveNewBill(e, lines, noon, header);
 }
 
 qint64 payables(Database& db, const QString& number)
@@ -577,11 +517,7 @@ private slots:
         QFETCH(bool, receipt);
         Fixture f;
         const BillKind& kind = receipt ? goodsReceiptKind() : purchaseReturnKind();
-        QDir(f.tdb.folder()).mkpath(QStringLiteral("zcfrf"));
-        const QString file = kind.printTemplate.section(QLatin1Char('/'), -1);
-        const QString source = QFINDTESTDATA(QStringLiteral("../../templates/zcfrf/") + file);
-        QVERIFY(!source.isEmpty());
-        QVERIFY(QFile::copy(source, f.tdb.folder() + QStringLiteral("/zcfrf/") + file));
+        QVERIFY(installTemplate(f.tdb.folder(), kind.printTemplate));
         f.db().exec(QStringLiteral("insert into 报表参数(公司名) values('铭泽商贸')"));
 
         BillEngine e(f.session(), kind);

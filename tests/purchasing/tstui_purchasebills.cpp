@@ -1,5 +1,6 @@
-#include "testdb.h"
+#include "billtestkit.h"
 #include "keyboard.h"
+#include "testdb.h"
 
 #include "billlineeditor.h"
 #include "billwindow.h"
@@ -10,7 +11,6 @@
 #include "locate_retrn_modi_frm.h"
 #include "purchasebills.h"
 #include "return_modi_frm.h"
-#include "stocktables.h"
 
 #include <QAction>
 #include <QApplication>
@@ -30,16 +30,6 @@ namespace {
 
 const QString warehouse = QStringLiteral("一号仓");
 
-void addGoods(Database& db, const QString& code, const QString& name, const QString& cost)
-{
-    // 件 of 12 盒, 盒 of 10 个; prices per 个.
-    db.exec(QStringLiteral(
-                "insert into 商品(编码,条码,品名,单位,大包装,小包装,柜组,换算数,进价,批价,售价,淘汰否) "
-                "values(?,'',?,'个*10','件',120,'1件*12盒*10个','件盒个',?,2,3,'否')"),
-            {code, name, cost});
-    StockTables::AddGoodsRows(db, code);
-}
-
 void addSupplier(Database& db, const QString& code, const QString& name)
 {
     db.exec(QStringLiteral("insert into 供应商(编码,公司名,电话一) values(?,?,?)"),
@@ -49,11 +39,10 @@ void addSupplier(Database& db, const QString& code, const QString& name)
 void fill(TestSession& s)
 {
     Database& db = s.db();
-    StockTables::CreateWarehouseTable(db, warehouse);
-    db.exec(QStringLiteral("insert into 货位(货位编码,货位名称) values(?,?)"), {warehouse, warehouse});
-    addGoods(db, QStringLiteral("A01"), QStringLiteral("旺旺雪饼"), QStringLiteral("0.5"));
-    addGoods(db, QStringLiteral("A02"), QStringLiteral("康师傅红烧牛肉面"), QStringLiteral("1.5"));
-    addGoods(db, QStringLiteral("A03"), QStringLiteral("农夫山泉550ml"), QStringLiteral("0.9"));
+    addWarehouse(db, warehouse);
+    addBoxedGoods(db, QStringLiteral("A01"), QStringLiteral("旺旺雪饼"), QStringLiteral("0.5"));
+    addBoxedGoods(db, QStringLiteral("A02"), QStringLiteral("康师傅红烧牛肉面"), QStringLiteral("1.5"));
+    addBoxedGoods(db, QStringLiteral("A03"), QStringLiteral("农夫山泉550ml"), QStringLiteral("0.9"));
     addSupplier(db, QStringLiteral("S01"), QStringLiteral("宏达商行"));
     addSupplier(db, QStringLiteral("S02"), QStringLiteral("宏远贸易"));
     addSupplier(db, QStringLiteral("S03"), QStringLiteral("青山食品厂"));

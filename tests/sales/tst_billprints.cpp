@@ -1,15 +1,15 @@
 #include "testdb.h"
 
+#include "billtestkit.h"
+
 #include "billengine.h"
 #include "decimal.h"
 #include "purchasebills.h"
 #include "report.h"
 #include "salesbills.h"
 
-#include <QDir>
-#include <QFile>
-
 using namespace mzt;
+using test::installTemplate;
 using test::ScriptedPrompter;
 
 namespace {
@@ -23,17 +23,6 @@ const BillKind& kindNamed(const QString& name)
     if (name == QStringLiteral("receipt"))
         return goodsReceiptKind();
     return purchaseReturnKind();
-}
-
-// The shipped template of a file name copied into the test's program folder.
-bool installTemplate(const QString& folder, const QString& relative)
-{
-    const QString file = relative.section(QLatin1Char('/'), -1);
-    const QString source = QFINDTESTDATA(QStringLiteral("../../templates/zcfrf/") + file);
-    if (source.isEmpty())
-        return false;
-    QDir(folder).mkpath(QStringLiteral("zcfrf"));
-    return QFile::copy(source, folder + QStringLiteral("/zcfrf/") + file);
 }
 
 struct Header

@@ -5,9 +5,7 @@
 #include "decimal.h"
 #include "pos.h"
 #include "report.h"
-#include "stocktables.h"
 
-#include <QDir>
 #include <QFile>
 
 using namespace mzt;
@@ -21,48 +19,43 @@ const QDate payDay(2026, 3, 2);
 // The counter's warehouse 门店 and a second warehouse 总仓, the cash account 前台现金 holding
 // 100, and three goods: G1 (1件*12袋*24包, barcode 6901, 售价 0.9 a 包), G2 (个, barcode 6902,
 // 售价 12.5) and G3 (个, barcode 6903, retired). 1000 of each in every stock table.
-struct Fixture
+struct Fixture : BillFixture
 {
-    TestDatabase tdb;
-    Workstation ws{tdb.db(), tdb.folder()};
-
     Fixture()
     {
         Database& d = tdb.db();
-        for (const QString& w : {QStringLiteral("门店"), QStringLiteral("总仓")}) {
-            StockTables::CreateWarehouseTable(d, w);
-            d.exec(QStringLiteral("insert into 货位(货位编码,货位名称) values(?,?)"), {w, w});
-        }
+        for (const QString& w : {QStringLiteral("门店"), QStringLiteral("总仓")})
+            addWarehouse(d, w);
         d.exec(QStringLiteral(
             "insert into 银行帐户表(编号,账户名称,期初额,期未额) values('01','前台现金',100,100)"));
-        const QString goods = QStringLiteral(
-            "insert into 商品(编码,条码,品名,单位,大包装,小包装,柜组,换算数,进价,批价,售价,淘汰否,备注) "
-            "values(?,?,?,?,?,?,?,?,?,?,?,?,?)");
-        d.exec(goods,
-               {QStringLiteral("G1"), QStringLiteral("G1"), QStringLiteral("方便面"), QStringLiteral("包*24"),
-                QStringLiteral("件"), 288, QStringLiteral("1件*12袋*24包"), QStringLiteral("件袋包"), 0.5,
-                0.8, 0.9, QStringLiteral("否"), QStringLiteral("6901")});
-        d.exec(goods, {QStringLiteral("G2"), QStringLiteral("G2"), QStringLiteral("保温杯"),
-                       QStringLiteral("个"), QStringLiteral("个"), 1, QStringLiteral("1个"),
-                       QStringLiteral("个"), 8, 10, 12.5, QStringLiteral("否"), QStringLiteral("6902")});
-        d.exec(goods, {QStringLiteral("G3"), QStringLiteral("G3"), QStringLiteral("旧款杯"),
-                       QStringLiteral("个"), QStringLiteral("个"), 1, QStringLiteral("1个"),
-                       QStringLiteral("个"), 8, 10, 20, QStringLiteral("是"), QStringLiteral("6903")});
-        for (const QString& g : {QStringLiteral("G1"), QStringLiteral("G2"), QStringLiteral("G3")})
-            StockTables::AddGoodsRows(d, g);
-        for (const QString& t : {QStringLiteral("门店"), QStringLiteral("总仓"), QStringLiteral("库存")})
-            d.exec(QStringLiteral("update ") + quoteIdentifier(t) +
-                   QStringLiteral(" set 数量=1000, 金额=5000"));
+        GoodsItem noodles = noodleGoods();
+        noodles.remark = QStringLiteral("6901");
+        addGoods(d, noodles);
+        GoodsItem cup{.code = QStringLiteral("G2"),
+                      .name = QStringLiteral("保温杯"),
+                      .unit = QStringLiteral("个"),
+                      .bigUnit = QStringLiteral("个"),
+                      .smallPack = 1,
+                      .packing = QStringLiteral("1个"),
+                      .unitNames = QStringLiteral("个"),
+                      .cost = 8,
+                      .wholesale = 10,
+                      .retail = 12.5,
+                      .remark = QStringLiteral("6902")};
+        addGoods(d, cup);
+        cup.code = QStringLiteral("G3");
+        cup.name = QStringLiteral("旧款杯");
+        cup.retail = 20;
+        cup.retired = QStringLiteral("是");
+        cup.remark = QStringLiteral("6903");
+        addGoods(d, cup);
+        setStock(d, {QStringLiteral("门店"), QStringLiteral("总仓"), QStringLiteral("库存")}, 1000, 5000);
         d.exec(QStringLiteral(
             "insert into 会员(快捷码,持卡人姓名,卡号,会员售价) values('ZS','张三','VIP1','普通会员')"));
         d.exec(QStringLiteral(
             "insert into 会员(快捷码,持卡人姓名,卡号,会员售价) values('LS','李四','VIP2','黄金会员')"));
         d.exec(QStringLiteral("insert into 会员活动(会员类型,折扣) values('普通会员折扣',0.9)"));
     }
-
-    Database& db() { return tdb.db(); }
-    Session& session() { return *ws.session; }
-    ScriptedPrompter& prompter() { return ws.prompter; }
 };
 
 std::unique_ptr<PosSale> openCounter(Session& s)
@@ -568,9 +561,7 @@ private slots:
         QCOMPARE(Decimal::fromVariant(rows.first().value("金额合计")), Decimal::fromText(u"13.4"));
 
         // The shipped template lays the sale out.
-        QDir(f.tdb.folder()).mkpath(QStringLiteral("zcfrf"));
-        QVERIFY(QFile::copy(QFINDTESTDATA("../../templates/zcfrf/printreport3_new1.frf"),
-                            f.tdb.folder() + QStringLiteral("/zcfrf/printreport3_new1.frf")));
+        QVERIFY(installTemplate(f.tdb.folder(), QStringLiteral("printreport3_new1.frf")));
         Report report;
         QVERIFY(pos->PrepareSaleReport(report, c.number));
         QCOMPARE(report.dataSet().rowCount(), 2);

@@ -7,10 +7,7 @@
 #include "report.h"
 #include "salesbills.h"
 #include "schema.h"
-#include "stocktables.h"
 
-#include <QDir>
-#include <QFile>
 #include <QThread>
 
 #include <future>
@@ -30,61 +27,41 @@ const QStringList stockTables{QStringLiteral("一号仓"), QStringLiteral("库�
 
 // One warehouse, one customer and one goods item G1 "方便面": 1件*12袋*24包, the smallest unit
 // 包 (288 to a 件, 24 to a 袋), 进价 0.5 a 包; 1000 包 worth 500 in every stock table.
-struct Fixture
+struct Fixture : BillFixture
 {
-    test::TestDatabase tdb;
-    Workstation ws{tdb.db(), tdb.folder()};
-
     Fixture()
     {
         Database& db = tdb.db();
-        StockTables::CreateWarehouseTable(db, QStringLiteral("一号仓"));
-        db.exec(QStringLiteral("insert into 货位(货位编码,货位名称) values('一号仓','一号仓')"));
+        addWarehouse(db, QStringLiteral("一号仓"));
         db.exec(QStringLiteral("insert into 客户(编码,公司名,性质) values('C1','甲商店','批价')"));
-        db.exec(QStringLiteral(
-            "insert into 商品(编码,条码,品名,单位,大包装,小包装,柜组,换算数,进价,批价,售价,淘汰否) "
-            "values('G1','G1','方便面','包*24','件',288,'1件*12袋*24包','件袋包',0.5,0.8,0.9,'否')"));
-        StockTables::AddGoodsRows(db, QStringLiteral("G1"));
-        for (const QString& t : stockTables)
-            db.exec(QStringLiteral("update ") + quoteIdentifier(t) +
-                    QStringLiteral(" set 数量=1000, 金额=500"));
+        addGoods(db, noodleGoods());
+        setStock(db, stockTables, 1000, 500);
     }
-
-    Database& db() { return tdb.db(); }
-    Session& session() { return *ws.session; }
-    ScriptedPrompter& prompter() { return ws.prompter; }
 };
 
-struct LineInput
+// A line of G1 in 一号仓.
+struct SaleLine
 {
-    QString unit, quantity, price;
-    QString remark;
+    QString unit{}, quantity{}, price{};
+    QString remark{};
 };
 
 // A new bill for customer C1 with G1 lines in 一号仓, saved; its number, or empty.
-QString saveBill(BillEngine& e, const QList<LineInput>& lines, const HeaderValues& header = {},
+QString saveBill(BillEngine& e, const QList<SaleLine>& lines, const HeaderValues& header = {},
                  const QDateTime& now = noon)
 {
-    e.NewBill(now);
-    e.setHeaderValue(QStringLiteral("客户编码"), QStringLiteral("C1"));
-    e.setHeaderValue(QStringLiteral("客户名称"), QStringLiteral("甲商店"));
-    for (auto it = header.begin(); it != header.end(); ++it)
-        e.setHeaderValue(it.key(), it.value());
-    BillLineModel& m = e.lines();
-    const LineLayout& l = e.kind().layout;
-    for (int row = 0; row < lines.size(); ++row) {
-        while (m.lineCount() <= row)
-            m.NextLine(m.lineCount() - 1);
-        const LineInput& in = lines.at(row);
-        m.FillLine(row, QStringLiteral("G1"), true);
-        m.setCell(row, l.columnOf(LineRole::Unit), in.unit);
-        m.setCell(row, l.columnOf(LineRole::Quantity), in.quantity);
-        m.setCell(row, l.columnOf(LineRole::Warehouse), QStringLiteral("一号仓"));
-        m.setCell(row, l.columnOf(LineRole::Discount), QStringLiteral("1"));
-        m.setCell(row, l.columnOf(LineRole::Price), in.price);
-        m.setCell(row, l.columnOf(LineRole::Remark), in.remark);
-    }
-    return e.SaveBill() ? e.number() : QString();
+    HeaderValues h{{QStringLiteral("客户编码"), QStringLiteral("C1")},
+                   {QStringLiteral("客户名称"), QStringLiteral("甲商店")}};
+    h.insert(header);
+    QList<LineInput> typed;
+    for (const SaleLine& in : lines)
+        typed << LineInput{.code = QStringLiteral("G1"),
+                           .unit = in.unit,
+                           .quantity = in.quantity,
+                           .warehouse = QStringLiteral("一号仓"),
+                           .price = in.price,
+                           .remark = in.remark};
+    return saveNewBill(e, typed, now, h);
 }
 
 QString stockPrint(Database& db)
@@ -130,8 +107,8 @@ Decimal lastPrice(Database& db)
             .value_or(QVariant()));
 }
 
-const LineInput twoCases{QStringLiteral("件"), QStringLiteral("2"), QStringLiteral("100"),
-                         QStringLiteral("快销")};
+const SaleLine twoCases{QStringLiteral("件"), QStringLiteral("2"), QStringLiteral("100"),
+                        QStringLiteral("快销")};
 
 } // namespace
 
@@ -600,11 +577,7 @@ private slots:
         QFETCH(QString, remark);
         Fixture f;
         const BillKind& kind = isReturn ? salesReturnKind() : salesOutboundKind();
-        QDir(f.tdb.folder()).mkpath(QStringLiteral("zcfrf"));
-        const QString file = kind.printTemplate.section(QLatin1Char('/'), -1);
-        const QString source = QFINDTESTDATA(QStringLiteral("../../templates/zcfrf/") + file);
-        QVERIFY(!source.isEmpty());
-        QVERIFY(QFile::copy(source, f.tdb.folder() + QStringLiteral("/zcfrf/") + file));
+        QVERIFY(installTemplate(f.tdb.folder(), kind.printTemplate));
         f.db().exec(QStringLiteral("insert into 报表参数(公司名) values('铭泽商贸')"));
         f.db().exec(QStringLiteral("update 客户 set 电话一='555-0101' where 编码='C1'"));
 

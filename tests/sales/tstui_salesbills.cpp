@@ -1,5 +1,6 @@
-#include "testdb.h"
+#include "billtestkit.h"
 #include "keyboard.h"
+#include "testdb.h"
 
 #include "billlineeditor.h"
 #include "check_khzl_frm.h"
@@ -8,7 +9,6 @@
 #include "locate_sell_frm.h"
 #include "salesbills.h"
 #include "sell_frm.h"
-#include "stocktables.h"
 #include "xsthgl_modi_frm.h"
 #include "xsthgl_modi_loc_frm.h"
 
@@ -30,27 +30,10 @@ namespace {
 
 const QString warehouse = QStringLiteral("一号仓");
 
-// Goods with three units: 件 of 12 盒, 盒 of 10 个; prices per 个.
-void addGoods(Database& db, const QString& code, const QString& name, const QString& cost,
-              const QString& wholesale, const QString& retail)
-{
-    db.exec(QStringLiteral(
-                "insert into 商品(编码,条码,品名,单位,大包装,小包装,柜组,换算数,进价,批价,售价,淘汰否) "
-                "values(?,'',?,'个*10','件',120,'1件*12盒*10个','件盒个',?,?,?,'否')"),
-            {code, name, cost, wholesale, retail});
-    StockTables::AddGoodsRows(db, code);
-}
-
 void fill(TestSession& s)
 {
-    StockTables::CreateWarehouseTable(s.db(), warehouse);
-    s.db().exec(QStringLiteral("insert into 货位(货位编码,货位名称) values(?,?)"), {warehouse, warehouse});
-    addGoods(s.db(), QStringLiteral("A01"), QStringLiteral("旺旺雪饼[1件*12盒*10个]"), QStringLiteral("0.5"),
-             QStringLiteral("0.8"), QStringLiteral("1"));
-    addGoods(s.db(), QStringLiteral("A02"), QStringLiteral("康师傅红烧牛肉面[1件*12盒*10个]"),
-             QStringLiteral("1.5"), QStringLiteral("2"), QStringLiteral("2.5"));
-    addGoods(s.db(), QStringLiteral("A03"), QStringLiteral("农夫山泉550ml[1件*12盒*10个]"),
-             QStringLiteral("0.9"), QStringLiteral("1.2"), QStringLiteral("1.5"));
+    addWarehouse(s.db(), warehouse);
+    addPackedNamedGoods(s.db());
     s.db().exec(QStringLiteral("update ") + quoteIdentifier(warehouse) +
                 QStringLiteral(" set 数量=1000 where 编码 in ('A01','A02','A03')"));
     s.db().exec(

@@ -6,10 +6,7 @@
 #include "decimal.h"
 #include "otherbills.h"
 #include "report.h"
-#include "stocktables.h"
 
-#include <QDir>
-#include <QFile>
 #include <QSignalSpy>
 
 using namespace mzt;
@@ -24,90 +21,38 @@ const QStringList stockTables{QStringLiteral("一号仓"), QStringLiteral("二�
 const QDateTime noon(QDate(2026, 3, 2), QTime(12, 0, 0));
 const QDate auditDay(2026, 3, 5);
 
-// One workstation: its own connection to the shared test database, its prompter and user.
 // A shared database with two warehouses and three goods items:
 //   G1 "可乐": 个, 12 to a 件 (1件*12个), 进价 1.5 per 个
 //   G2 "饼干": 包, 10 to a 盒, 4 盒 to a 箱 (小包装 40), 进价 0.8 per 包
 //   G3 "旧货": retired (淘汰否 '是')
-struct Fixture
+struct Fixture : BillFixture
 {
-    test::TestDatabase tdb;
-    Workstation ws{tdb.db(), tdb.folder()};
-
     Fixture()
     {
         Database& db = tdb.db();
-        for (const QString& w : {QStringLiteral("一号仓"), QStringLiteral("二号仓")}) {
-            StockTables::CreateWarehouseTable(db, w);
-            db.exec(QStringLiteral("insert into 货位(货位编码,货位名称) values(?,?)"), {w, w});
-        }
-        addGoods(QStringLiteral("G1"), QStringLiteral("可乐"), QStringLiteral("个*12"), QStringLiteral("件"),
-                 12, QStringLiteral("1件*12个"), QStringLiteral("件个"), QStringLiteral("1.5"),
-                 QStringLiteral("否"));
-        addGoods(QStringLiteral("G2"), QStringLiteral("饼干"), QStringLiteral("包*10"), QStringLiteral("箱"),
-                 40, QStringLiteral("1箱*4盒*10包"), QStringLiteral("箱盒包"), QStringLiteral("0.8"),
-                 QStringLiteral("否"));
-        addGoods(QStringLiteral("G3"), QStringLiteral("旧货"), QStringLiteral("个"), QStringLiteral("个"), 1,
-                 QStringLiteral("1个"), QStringLiteral("个"), QStringLiteral("1"), QStringLiteral("是"));
+        for (const QString& w : {QStringLiteral("一号仓"), QStringLiteral("二号仓")})
+            addWarehouse(db, w);
+        addGoods(db, colaGoods());
+        addGoods(db, biscuitGoods());
+        addGoods(db, {.code = QStringLiteral("G3"),
+                      .name = QStringLiteral("旧货"),
+                      .unit = QStringLiteral("个"),
+                      .bigUnit = QStringLiteral("个"),
+                      .smallPack = 1,
+                      .packing = QStringLiteral("1个"),
+                      .unitNames = QStringLiteral("个"),
+                      .cost = QStringLiteral("1"),
+                      .retired = QStringLiteral("是")});
         // Some stock to start from, so that a wrong sign or value shows.
-        for (const QString& t : {QStringLiteral("一号仓"), QStringLiteral("二号仓"), QStringLiteral("库存"),
-                                 QStringLiteral("库存2")})
-            db.exec(QStringLiteral("update ") + quoteIdentifier(t) +
-                    QStringLiteral(" set 数量=100, 金额=150"));
+        setStock(db, stockTables, 100, 150);
     }
-
-    void addGoods(const QString& code, const QString& name, const QString& unit, const QString& big,
-                  int smallPack, const QString& packing, const QString& names, const QString& cost,
-                  const QString& retired)
-    {
-        Database& db = tdb.db();
-        db.exec(QStringLiteral(
-                    "insert into 商品(编码,条码,品名,单位,大包装,小包装,柜组,换算数,进价,批价,售价,淘汰否) "
-                    "values(?,?,?,?,?,?,?,?,?,2,3,?)"),
-                {code, code, name, unit, big, smallPack, packing, names, cost, retired});
-        StockTables::AddGoodsRows(db, code);
-    }
-
-    Database& db() { return tdb.db(); }
-    Session& session() { return *ws.session; }
-    ScriptedPrompter& prompter() { return ws.prompter; }
 };
-
-struct LineInput
-{
-    QString code, unit, quantity, warehouse, price;
-    QString discount = QStringLiteral("1");
-    QString remark;
-};
-
-void setLine(BillEngine& e, int row, const LineInput& in)
-{
-    BillLineModel& m = e.lines();
-    while (m.lineCount() <= row)
-        m.NextLine(m.lineCount() - 1);
-    const LineLayout& l = e.kind().layout;
-    // Picked as the search list does, then typed over.
-    if (!m.FillLine(row, in.code, true))
-        m.setCell(row, l.columnOf(LineRole::Code), in.code);
-    m.setCell(row, l.columnOf(LineRole::Unit), in.unit);
-    m.setCell(row, l.columnOf(LineRole::Quantity), in.quantity);
-    m.setCell(row, l.columnOf(LineRole::Warehouse), in.warehouse);
-    m.setCell(row, l.columnOf(LineRole::Discount), in.discount);
-    m.setCell(row, l.columnOf(LineRole::Price), in.price);
-    if (l.has(LineRole::Remark))
-        m.setCell(row, l.columnOf(LineRole::Remark), in.remark);
-}
 
 // A new bill with the given lines, saved; its number, or empty when it was not kept.
 QString saveBill(BillEngine& e, const QList<LineInput>& lines, const QDateTime& now = noon,
                  const HeaderValues& header = {})
 {
-    e.NewBill(now);
-    for (auto it = header.begin(); it != header.end(); ++it)
-        e.setHeaderValue(it.key(), it.value());
-    for (int i = 0; i < lines.size(); ++i)
-        setLine(e, i, lines.at(i));
-    return e.SaveBill() ? e.number() : QString();
+    return saveNewBill(e, lines, now, header);
 }
 
 qint64 logRows(Database& db, const QString& content)
@@ -979,11 +924,7 @@ private slots:
         QFETCH(bool, issue);
         Fixture f;
         const BillKind& kind = issue ? otherIssueKind() : otherReceiptKind();
-        QDir(f.tdb.folder()).mkpath(QStringLiteral("zcfrf"));
-        const QString file = kind.printTemplate.section(QLatin1Char('/'), -1);
-        const QString source = QFINDTESTDATA(QStringLiteral("../../templates/zcfrf/") + file);
-        QVERIFY(!source.isEmpty());
-        QVERIFY(QFile::copy(source, f.tdb.folder() + QStringLiteral("/zcfrf/") + file));
+        QVERIFY(installTemplate(f.tdb.folder(), kind.printTemplate));
         f.db().exec(QStringLiteral("insert into 报表参数(公司名) values('铭泽商贸')"));
 
         BillEngine e(f.session(), kind);

@@ -1,5 +1,6 @@
-#include "testdb.h"
+#include "billtestkit.h"
 #include "keyboard.h"
+#include "testdb.h"
 
 #include "billlineeditor.h"
 #include "billwindow.h"
@@ -11,7 +12,6 @@
 #include "other_out_sell_frm.h"
 #include "otherbills.h"
 #include "reportdesigner.h"
-#include "stocktables.h"
 
 #include <QAction>
 #include <QApplication>
@@ -37,32 +37,10 @@ namespace {
 
 const QString warehouse = QStringLiteral("一号仓");
 
-void addWarehouse(Database& db, const QString& name)
-{
-    StockTables::CreateWarehouseTable(db, name);
-    db.exec(QStringLiteral("insert into 货位(货位编码,货位名称) values(?,?)"), {name, name});
-}
-
-// Goods with three units: 件 of 12 盒, 盒 of 10 个; prices per 个.
-void addGoods(Database& db, const QString& code, const QString& name, const QString& cost,
-              const QString& wholesale, const QString& retail)
-{
-    db.exec(QStringLiteral(
-                "insert into 商品(编码,条码,品名,单位,大包装,小包装,柜组,换算数,进价,批价,售价,淘汰否) "
-                "values(?,'',?,'个*10','件',120,'1件*12盒*10个','件盒个',?,?,?,'否')"),
-            {code, name, cost, wholesale, retail});
-    StockTables::AddGoodsRows(db, code);
-}
-
 void fill(TestSession& s)
 {
     addWarehouse(s.db(), warehouse);
-    addGoods(s.db(), QStringLiteral("A01"), QStringLiteral("旺旺雪饼[1件*12盒*10个]"), QStringLiteral("0.5"),
-             QStringLiteral("0.8"), QStringLiteral("1"));
-    addGoods(s.db(), QStringLiteral("A02"), QStringLiteral("康师傅红烧牛肉面[1件*12盒*10个]"),
-             QStringLiteral("1.5"), QStringLiteral("2"), QStringLiteral("2.5"));
-    addGoods(s.db(), QStringLiteral("A03"), QStringLiteral("农夫山泉550ml[1件*12盒*10个]"),
-             QStringLiteral("0.9"), QStringLiteral("1.2"), QStringLiteral("1.5"));
+    addPackedNamedGoods(s.db());
     s.settings().setDefaultWarehouse(QStringLiteral("其它入库"), warehouse);
     s.settings().setDefaultWarehouse(QStringLiteral("其它出库"), warehouse);
 }
