@@ -27,6 +27,18 @@ public:
     static QString defaultTitle() { return QStringLiteral("操作提示"); }
 };
 
+// A required box left empty: the window's rule, then the box that is missing.
+inline QString missingFieldText(const QString& rule, const QString& field)
+{
+    return rule + QStringLiteral("\n未填写: ") + field;
+}
+
+// Asked before a window whose typed data has not been saved closes.
+inline QString discardEditsText()
+{
+    return QStringLiteral("当前输入的资料还没有保存,确定放弃吗?");
+}
+
 // The text every missing right shows.
 inline QString noRightText()
 {

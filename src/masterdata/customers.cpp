@@ -69,7 +69,7 @@ MasterListConfig customerListConfig()
          .width = 180,
          .required = true},
         {.field = QStringLiteral("电话一"),
-         .caption = QStringLiteral("地址*"),
+         .caption = QStringLiteral("地址"),
          .listTitle = QStringLiteral("地址"),
          .width = 200},
         {.field = QStringLiteral("性质"),

@@ -437,17 +437,21 @@ GoodsEditor::SaveResult GoodsEditor::refuse(const QString& text, GoodsField focu
     return SaveResult{SaveStatus::Refused, focus, priceIndex, {}};
 }
 
+GoodsEditor::SaveResult GoodsEditor::refuseMissing(const QString& caption, GoodsField focus)
+{
+    return refuse(missingFieldText(QStringLiteral("请您正确输入带 [*] 号的商品资料!"), caption), focus);
+}
+
 std::optional<GoodsEditor::SaveResult> GoodsEditor::checkForm(const GoodsForm& f)
 {
-    const QString required = QStringLiteral("请您正确输入带 [*] 号的商品资料!");
     const bool hasSpec = (f.packChanged || m_mode == Mode::Add) ? f.pack.unitCount() > 0
                                                                 : !m_storedSpecification.trimmed().isEmpty();
     if (!hasSpec)
-        return refuse(required, GoodsField::Unit1);
+        return refuseMissing(QStringLiteral("大单位"), GoodsField::Unit1);
     if (f.name.trimmed().isEmpty())
-        return refuse(required, GoodsField::Name);
+        return refuseMissing(QStringLiteral("品名规格"), GoodsField::Name);
     if (f.quickCode.trimmed().isEmpty())
-        return refuse(required, GoodsField::QuickCode);
+        return refuseMissing(QStringLiteral("速记码"), GoodsField::QuickCode);
     if (f.packChanged || m_mode == Mode::Add) {
         int which = 0;
         const QString problem = f.pack.ratioProblem(&which);
@@ -498,9 +502,9 @@ GoodsEditor::SaveResult GoodsEditor::AddGoods(const GoodsForm& f)
             return refuse(noRightText(), GoodsField::None);
         // Without a category or a number there is no code to check yet.
         if (f.categoryPart.trimmed().isEmpty())
-            return refuse(QStringLiteral("请您正确输入带 [*] 号的商品资料!"), GoodsField::Category);
+            return refuseMissing(QStringLiteral("品类"), GoodsField::Category);
         if (f.number.trimmed().isEmpty())
-            return refuse(QStringLiteral("请您正确输入带 [*] 号的商品资料!"), GoodsField::Number);
+            return refuseMissing(QStringLiteral("编号"), GoodsField::Number);
         if (isCodeTaken(f.categoryPart, f.number))
             return refuse(QStringLiteral("对不起商品编码有类似的重复,请你重新输入！"), GoodsField::Number);
         if (warehouses().isEmpty()) {

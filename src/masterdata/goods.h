@@ -175,6 +175,8 @@ private:
     // The stored item from its 商品 row; std::overflow_error for a value beyond Decimal.
     void fillStored(const Row& r);
     SaveResult refuse(const QString& text, GoodsField focus, int priceIndex = -1);
+    // A required box left empty, named by its caption.
+    SaveResult refuseMissing(const QString& caption, GoodsField focus);
     // Required boxes, ratios, numbers and barcode; nullopt when all are fine.
     std::optional<SaveResult> checkForm(const GoodsForm& form);
     void writePrices(const QString& code, const GoodsForm& form, const QString& smallPack);

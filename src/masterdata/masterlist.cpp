@@ -29,7 +29,7 @@ QString errorText(const std::exception& e)
 }
 
 // The box's label without its marks: "期初应付：" gives "期初应付".
-QString numberLabel(const MasterColumn& c)
+QString plainLabel(const MasterColumn& c)
 {
     QString label = c.caption.isEmpty() ? c.field : c.caption;
     for (const QString& mark : {QStringLiteral("："), QStringLiteral(":"), QStringLiteral("*")})
@@ -209,10 +209,13 @@ SaveResult MasterListLogic::save(const FieldValues& rawBoxes, const FieldValues&
     const FieldValues boxes = trimmedValues(rawBoxes);
     const FieldValues currentRow = trimmedValues(rawCurrentRow);
 
+    m_missingField.clear();
     for (const MasterColumn& c : m_config.columns) {
         if (c.required && boxes.value(c.field).isEmpty()) {
+            m_missingField = c.field;
             if (!m_config.requiredMessage.isEmpty())
-                prompter.message(m_config.requiredMessage, m_config.requiredTitle, MessageKind::Warning);
+                prompter.message(missingFieldText(m_config.requiredMessage, plainLabel(c)),
+                                 m_config.requiredTitle, MessageKind::Warning);
             return SaveResult::Refused;
         }
     }
@@ -221,7 +224,7 @@ SaveResult MasterListLogic::save(const FieldValues& rawBoxes, const FieldValues&
     for (const MasterColumn& c : m_config.columns) {
         const QString text = boxes.value(c.field);
         if (c.kind == BoxKind::Number && c.saved && !text.isEmpty() && !IsValidNumber(text)) {
-            prompter.warn(QStringLiteral("请在[") + numberLabel(c) + QStringLiteral("]中输入正确的数字!"),
+            prompter.warn(QStringLiteral("请在[") + plainLabel(c) + QStringLiteral("]中输入正确的数字!"),
                           m_config.messageTitle);
             return SaveResult::Refused;
         }

@@ -180,6 +180,8 @@ public:
     // Looks the row up by the save keys, then asks and inserts, or (asking when configured)
     // updates it. Messages as configured.
     SaveResult save(const FieldValues& boxes, const FieldValues& currentRow = {});
+    // The required column the last refused save found empty; empty otherwise.
+    const QString& missingField() const { return m_missingField; }
     // Deletes the row matched by the current row's delete keys; asks when askFirst and a
     // question is configured.
     DeleteResult remove(const FieldValues& currentRow, const FieldValues& boxes = {}, bool askFirst = true);
@@ -210,6 +212,7 @@ private:
     Session& m_session;
     MasterListConfig m_config;
     SqlCondition m_lastCondition;
+    QString m_missingField;
 };
 
 // Trimmed copies of every value.

@@ -1,6 +1,10 @@
 #include "testdb.h"
 
 #include "customers.h"
+#include "members.h"
+#include "salespersons.h"
+#include "suppliers.h"
+#include "warehouses.h"
 #include "report.h"
 
 #include <QDir>
@@ -78,11 +82,29 @@ const QString askUpdate =
 } // namespace
 
 Q_DECLARE_METATYPE(mzt::SaveResult)
+Q_DECLARE_METATYPE(mzt::MasterListConfig)
 
 class TestCustomers final : public QObject
 {
     Q_OBJECT
 private slots:
+    // A star in a box's caption promises that saving refuses the box empty.
+    void starsMarkTheRequiredBoxes_data()
+    {
+        QTest::addColumn<MasterListConfig>("config");
+        QTest::newRow("customers") << customerListConfig();
+        QTest::newRow("suppliers") << supplierListConfig();
+        QTest::newRow("salespersons") << salespersonListConfig();
+        QTest::newRow("members") << memberListConfig();
+        QTest::newRow("warehouses") << warehouseListConfig();
+    }
+    void starsMarkTheRequiredBoxes()
+    {
+        QFETCH(MasterListConfig, config);
+        for (const MasterColumn& c : config.columns)
+            QVERIFY2(!c.caption.contains(QLatin1Char('*')) || c.required, qPrintable(c.field));
+    }
+
     void save_data()
     {
         QTest::addColumn<QStringList>("existing");
@@ -129,9 +151,10 @@ private slots:
             << none << "" << QStringList{"K'1", "O'Neil 100%", "50% 'off'", "售价"} << QList<bool>{true}
             << SaveResult::Inserted << QStringList{"K'1|O'Neil 100%|50% 'off'"} << QStringList{askInsert}
             << QStringList{"重要:新增加客户信息资料,新增加的客户名是:O'Neil 100%"};
-        for (const auto& [what, typed] : {std::pair{"code", QStringList{" ", "张三商店", "", "售价"}},
-                                          std::pair{"name", QStringList{"K01", "", "", "售价"}},
-                                          std::pair{"price class", QStringList{"K01", "张三商店", "", ""}}}) {
+        // The message names the box that is empty.
+        for (const auto& [what, typed] : {std::pair{"编码(拼音码)", QStringList{" ", "张三商店", "", "售价"}},
+                                          std::pair{"客户名称(公司名)", QStringList{"K01", "", "", "售价"}},
+                                          std::pair{"性质/价格", QStringList{"K01", "张三商店", "", ""}}}) {
             QTest::addRow("empty %s refused", what)
                 << none << "" << typed << QList<bool>{} << SaveResult::Refused << none << none << none;
         }
@@ -173,7 +196,10 @@ private slots:
         const QString expectedMessage = result == SaveResult::Inserted  ? QStringLiteral("保存成功！")
                                         : result == SaveResult::Updated ? QStringLiteral("修改成功！")
                                         : result == SaveResult::Refused
-                                            ? QStringLiteral("请你确保带 [*] 的资料不为空!")
+                                            ? QStringLiteral("请你确保带 [*] 的资料不为空!\n未填写: ") +
+                                                  QString::fromUtf8(QTest::currentDataTag())
+                                                      .remove(QStringLiteral("empty "))
+                                                      .remove(QStringLiteral(" refused"))
                                             : QString();
         if (!expectedMessage.isEmpty())
             QCOMPARE(s.prompter().last(), expectedMessage);

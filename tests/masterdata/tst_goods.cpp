@@ -466,17 +466,19 @@ void TestGoods::requiredBoxes_data()
 {
     QTest::addColumn<QString>("box");
     QTest::addColumn<int>("focus");
-    QTest::newRow("category") << "category" << int(GoodsField::Category);
-    QTest::newRow("number") << "number" << int(GoodsField::Number);
-    QTest::newRow("name") << "name" << int(GoodsField::Name);
-    QTest::newRow("quick code") << "quick" << int(GoodsField::QuickCode);
-    QTest::newRow("first unit") << "unit" << int(GoodsField::Unit1);
+    QTest::addColumn<QString>("named"); // the box the message names
+    QTest::newRow("category") << "category" << int(GoodsField::Category) << "品类";
+    QTest::newRow("number") << "number" << int(GoodsField::Number) << "编号";
+    QTest::newRow("name") << "name" << int(GoodsField::Name) << "品名规格";
+    QTest::newRow("quick code") << "quick" << int(GoodsField::QuickCode) << "速记码";
+    QTest::newRow("first unit") << "unit" << int(GoodsField::Unit1) << "大单位";
 }
 
 void TestGoods::requiredBoxes()
 {
     QFETCH(QString, box);
     QFETCH(int, focus);
+    QFETCH(QString, named);
     TestSession s;
     addWarehouse(s.db(), QStringLiteral("一号库"));
     GoodsEditor editor(s.session());
@@ -495,7 +497,7 @@ void TestGoods::requiredBoxes()
     const GoodsEditor::SaveResult r = editor.AddGoods(f);
     QCOMPARE(r.status, GoodsEditor::SaveStatus::Refused);
     QCOMPARE(int(r.focus), focus);
-    QCOMPARE(s.prompter().last(), QStringLiteral("请您正确输入带 [*] 号的商品资料!"));
+    QCOMPARE(s.prompter().last(), QStringLiteral("请您正确输入带 [*] 号的商品资料!\n未填写: ") + named);
     QCOMPARE(s.db().countRows(QStringLiteral("商品")), 0);
 }
 

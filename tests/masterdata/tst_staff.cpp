@@ -163,17 +163,19 @@ private slots:
     {
         QTest::addColumn<QString>("code");
         QTest::addColumn<QString>("name");
-        QTest::newRow("no code") << QStringLiteral(" ") << QStringLiteral("张三");
-        QTest::newRow("no name") << QStringLiteral("001") << QString();
+        QTest::addColumn<QString>("named"); // the box the message names
+        QTest::newRow("no code") << QStringLiteral(" ") << QStringLiteral("张三") << QStringLiteral("客服代号");
+        QTest::newRow("no name") << QStringLiteral("001") << QString() << QStringLiteral("业务员姓名");
     }
     void salespersonRequiredBoxes()
     {
         QFETCH(QString, code);
         QFETCH(QString, name);
+        QFETCH(QString, named);
         test::TestSession s;
         SalespersonList list(s.session());
         QCOMPARE(list.SaveSalesperson(person(code, name), {}), SaveResult::Refused);
-        QCOMPARE(s.prompter().texts(), QStringList{QStringLiteral("请你确保:带[*]的资料不为空!")});
+        QCOMPARE(s.prompter().texts(), QStringList{QStringLiteral("请你确保:带[*]的资料不为空!\n未填写: ") + named});
         QVERIFY(persons(s.db()).isEmpty());
         QVERIFY(logRows(s.db()).isEmpty());
     }
@@ -275,19 +277,23 @@ private slots:
     void memberRequiredFields_data()
     {
         QTest::addColumn<QString>("field");
-        const QStringList required = {"快捷码", "持卡人姓名", "身份证号", "卡号", "会员售价", "性别"};
-        for (const QString& f : required)
-            QTest::newRow(qPrintable(f)) << f;
+        QTest::addColumn<QString>("named"); // the box the message names
+        const QList<std::pair<QString, QString>> required = {
+            {"快捷码", "快捷码"},     {"持卡人姓名", "持卡人姓名"}, {"身份证号", "身份证号"},
+            {"卡号", "会员卡号"}, {"会员售价", "会员打折类型"}, {"性别", "性别"}};
+        for (const auto& [f, caption] : required)
+            QTest::newRow(qPrintable(f)) << f << caption;
     }
     void memberRequiredFields()
     {
         QFETCH(QString, field);
+        QFETCH(QString, named);
         test::TestSession s;
         MemberList list(s.session());
         FieldValues m = member(QStringLiteral("zs"), QStringLiteral("张三"));
         m.insert(field, QStringLiteral("  "));
         QCOMPARE(list.SaveMember(m), SaveResult::Refused);
-        QCOMPARE(s.prompter().texts(), QStringList{QStringLiteral("请你确保带 [*] 的资料不为空!")});
+        QCOMPARE(s.prompter().texts(), QStringList{QStringLiteral("请你确保带 [*] 的资料不为空!\n未填写: ") + named});
         QVERIFY(members(s.db()).isEmpty());
     }
 

@@ -114,11 +114,11 @@ private slots:
             << QStringList{"重要:新增加供应商资料,新增的供应商名称是：100% O'Hara"} << "保存成功！";
         QTest::newRow("empty code refused")
             << none << "" << QStringList{"  ", "华联批发", ""} << QList<bool>{} << SaveResult::Refused << none
-            << 0 << none << "请你确保:带[*]号的资料不为空!";
+            << 0 << none << "请你确保:带[*]号的资料不为空!\n未填写: 商号(拼音码)";
         QTest::newRow("empty name refused")
             << QStringList{"G01|华联批发|王工"} << "G01|华联批发" << QStringList{"G01", " ", ""}
             << QList<bool>{} << SaveResult::Refused << QStringList{"G01|华联批发|王工"} << 0 << none
-            << "请你确保:带[*]号的资料不为空!";
+            << "请你确保:带[*]号的资料不为空!\n未填写: 供应商名称(公司名)";
     }
     void save()
     {

@@ -117,10 +117,10 @@ private slots:
         QTest::newRow("answered no") << QStringLiteral("01") << QStringLiteral("一号仓") << false << QString()
                                      << int(SaveResult::Cancelled);
         QTest::newRow("no code") << QStringLiteral("  ") << QStringLiteral("一号仓") << true
-                                 << QStringLiteral("请你确保:货位编码,货位名称 这二个重要资料不为空!")
+                                 << QStringLiteral("请你确保:货位编码,货位名称 这二个重要资料不为空!\n未填写: 仓库编码")
                                  << int(SaveResult::Refused);
         QTest::newRow("no name") << QStringLiteral("01") << QString() << true
-                                 << QStringLiteral("请你确保:货位编码,货位名称 这二个重要资料不为空!")
+                                 << QStringLiteral("请你确保:货位编码,货位名称 这二个重要资料不为空!\n未填写: 仓库名称")
                                  << int(SaveResult::Refused);
     }
     void answeredNoOrMissingBoxesWriteNothing()

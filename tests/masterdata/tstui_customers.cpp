@@ -169,8 +169,10 @@ private slots:
         w.setBoxText(QStringLiteral("编码"), QStringLiteral("K05"));
         w.setBoxText(QStringLiteral("公司名"), QStringLiteral("王五"));
         w.save();
-        QCOMPARE(s.prompter().texts(), QStringList{"请你确保带 [*] 的资料不为空!"});
+        QCOMPARE(s.prompter().texts(), QStringList{"请你确保带 [*] 的资料不为空!\n未填写: 性质/价格"});
         QVERIFY(w.lineEdit(QStringLiteral("编码"))->isEnabled());
+        // The focus waits in the box that is missing.
+        QCOMPARE(w.focusWidget(), w.box(QStringLiteral("性质")));
 
         // Rename of the clicked row, after the question.
         s.prompter().clear();
@@ -227,6 +229,9 @@ private slots:
     {
         test::TestSession s;
         Tfrm_khzl w(s.session());
+        // Printing the list is out of the delivered layout, as is sorting.
+        QVERIFY(w.button(QStringLiteral("打印客户资料"))->isHidden());
+        QVERIFY(w.button(QStringLiteral("客户资料排序"))->isHidden());
         w.exportList();
         QCOMPARE(s.prompter().texts(), QStringList{"当前无数据可导出!"});
 
@@ -389,7 +394,7 @@ private slots:
 
         // Saving with closed boxes starts a new supplier first: the boxes are empty.
         w.save();
-        QCOMPARE(s.prompter().texts(), QStringList{"请你确保:带[*]号的资料不为空!"});
+        QCOMPARE(s.prompter().texts(), QStringList{"请你确保:带[*]号的资料不为空!\n未填写: 商号(拼音码)"});
         QVERIFY(w.lineEdit(QStringLiteral("编码"))->isEnabled());
 
         // Enter before the fax box moves on, from it onwards it saves.

@@ -131,6 +131,7 @@ private slots:
     void changeModeHidesUsedUnits();
     void addKeepsEditorOpen();
     void editorOpensOtherWindows();
+    void editorAsksBeforeDiscarding();
     void categoryEditorAddsAndDeletes();
     void categoryPickerRefusesRoot();
     void screenshots();
@@ -418,6 +419,50 @@ void TestGoodsWindows::editorOpensOtherWindows()
     QCOMPARE(s.prompter().texts(),
              (QStringList{noRightText(), QStringLiteral("对不起,当前没有一个仓库信息,请您先增加一个仓库!"),
                           noRightText()}));
+}
+
+// Esc leaves a freshly opened or just saved editor at once; typed data is only thrown away
+// after Yes.
+void TestGoodsWindows::editorAsksBeforeDiscarding()
+{
+    TestSession s;
+    fillShowcase(s.db());
+    const QStringList question{QStringLiteral("当前输入的资料还没有保存,确定放弃吗?")};
+    {
+        TFrm_product editor(s.session());
+        editor.startAdd(QStringLiteral("01"));
+        editor.show();
+        QTest::keyClick(&editor, Qt::Key_Escape);
+        QVERIFY(s.prompter().shown.isEmpty());
+        QVERIFY(!editor.isVisible());
+    }
+    TFrm_product editor(s.session());
+    editor.startAdd(QStringLiteral("01"));
+    editor.unitBox(0)->setCurrentText(QStringLiteral("箱"));
+    editor.show();
+    typeText(editor.nameBox(), QStringLiteral("可乐"));
+    s.prompter().answers = {false};
+    QTest::keyClick(&editor, Qt::Key_Escape);
+    QCOMPARE(s.prompter().texts(), question);
+    QVERIFY(editor.isVisible());
+    QCOMPARE(editor.nameBox()->text(), QStringLiteral("可乐"));
+
+    // Saved: nothing is left to lose.
+    editor.saveButton()->click();
+    QCOMPARE(s.prompter().last(), QStringLiteral("增加新商品成功！"));
+    s.prompter().clear();
+    QTest::keyClick(&editor, Qt::Key_Escape);
+    QVERIFY(s.prompter().shown.isEmpty());
+    QVERIFY(!editor.isVisible());
+
+    // A goods item opened for a change asks once a box was edited; Yes closes it.
+    TFrm_product change(s.session());
+    QVERIFY(change.startChange(QStringLiteral("B01011")));
+    change.show();
+    typeText(change.retailPriceBox(), QStringLiteral("9"));
+    QTest::keyClick(&change, Qt::Key_Escape);
+    QCOMPARE(s.prompter().texts(), question);
+    QVERIFY(!change.isVisible());
 }
 
 void TestGoodsWindows::categoryEditorAddsAndDeletes()

@@ -104,7 +104,7 @@ private slots:
         QVERIFY(QTest::qWaitForWindowActive(&w));
         // Saving with disabled boxes starts "new" first, so nothing is there to save.
         QTest::mouseClick(w.button(QStringLiteral("保存业务员资料")), Qt::LeftButton);
-        QCOMPARE(s.prompter().last(), QStringLiteral("请你确保:带[*]的资料不为空!"));
+        QCOMPARE(s.prompter().last(), QStringLiteral("请你确保:带[*]的资料不为空!\n未填写: 客服代号"));
         QVERIFY(w.boxesEnabled());
 
         QTest::keyClicks(w.lineEdit(QStringLiteral("客服代号")), QStringLiteral("007"));
@@ -116,6 +116,56 @@ private slots:
         QCOMPARE(s.prompter().last(), QStringLiteral("保存成功！"));
         QCOMPARE(shownColumn(w.grid(), QStringLiteral("业务员姓名")), QStringList{QStringLiteral("赵六")});
         QVERIFY(w.isVisible());
+    }
+
+    // Esc closes at once unless typed data would be lost; then it asks, and No keeps the window.
+    void escapeAsksBeforeDiscarding_data()
+    {
+        QTest::addColumn<QString>("work");
+        QTest::addColumn<QList<bool>>("answers");
+        QTest::addColumn<bool>("asked");
+        QTest::addColumn<bool>("closed");
+        QTest::newRow("nothing typed") << "none" << QList<bool>{} << false << true;
+        QTest::newRow("new row typed, No") << "new" << QList<bool>{false} << true << false;
+        QTest::newRow("new row typed, Yes") << "new" << QList<bool>{true} << true << true;
+        QTest::newRow("clicked row changed, No") << "change" << QList<bool>{false} << true << false;
+        QTest::newRow("clicked row only looked at") << "look" << QList<bool>{} << false << true;
+        QTest::newRow("query boxes are no data") << "query" << QList<bool>{} << false << true;
+        QTest::newRow("saved row") << "saved" << QList<bool>{} << false << true;
+    }
+    void escapeAsksBeforeDiscarding()
+    {
+        QFETCH(QString, work);
+        QFETCH(QList<bool>, answers);
+        QFETCH(bool, asked);
+        QFETCH(bool, closed);
+        test::TestSession s;
+        s.db().exec(QStringLiteral("insert into 业务员(客服代号,业务员姓名) values('001','张三')"));
+        Tfrm_ywy_info w(s.session());
+        w.show();
+        w.activateWindow();
+        QVERIFY(QTest::qWaitForWindowActive(&w));
+        if (work == QLatin1String("new") || work == QLatin1String("saved")) {
+            QTest::mouseClick(w.button(QStringLiteral("新增业务员资料")), Qt::LeftButton);
+            QTest::keyClicks(w.lineEdit(QStringLiteral("客服代号")), QStringLiteral("002"));
+            w.lineEdit(QStringLiteral("业务员姓名"))->setText(QStringLiteral("李四"));
+            if (work == QLatin1String("saved"))
+                w.save();
+        } else if (work == QLatin1String("change") || work == QLatin1String("look")) {
+            QTest::mouseClick(w.button(QStringLiteral("新增业务员资料")), Qt::LeftButton);
+            clickRow(w.grid(), 0);
+            if (work == QLatin1String("change"))
+                QTest::keyClicks(w.lineEdit(QStringLiteral("电话")), QStringLiteral("123"));
+        } else if (work == QLatin1String("query")) {
+            w.startFind();
+            QTest::keyClicks(w.lineEdit(QStringLiteral("客服代号")), QStringLiteral("00"));
+        }
+        s.prompter().clear();
+        s.prompter().answers = answers;
+        QTest::keyClick(&w, Qt::Key_Escape);
+        QCOMPARE(s.prompter().texts(),
+                 asked ? QStringList{QStringLiteral("当前输入的资料还没有保存,确定放弃吗?")} : QStringList{});
+        QCOMPARE(!w.isVisible(), closed);
     }
 
     // After "新增" the typed row is saved; the row still selected in the list is left alone.

@@ -62,6 +62,8 @@ Tfrm_khzl::Tfrm_khzl(Session& session, QWidget* parent)
     import->setVisible(bool(importOpener()));
     // The sort dialog stays reachable for the program, but the list sorts by its titles.
     button(QStringLiteral("客户资料排序"))->setVisible(false);
+    // Printing the customer list is likewise kept out of the delivered layout.
+    button(QStringLiteral("打印客户资料"))->setVisible(false);
     reload(true);
     setMode(ListMode::Edit);
     syncButtons();

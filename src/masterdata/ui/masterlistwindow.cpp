@@ -333,6 +333,7 @@ void MasterListWindow::setBoxesMode(int mode)
         }
     }
     m_filling = false;
+    m_typed = false;
 }
 
 void MasterListWindow::focusBox(const QString& field)
@@ -402,6 +403,8 @@ void MasterListWindow::runFilter()
 
 void MasterListWindow::boxChanged(const QString& field)
 {
+    if (!m_filling && m_mode == ListMode::Edit)
+        m_typed = true;
     if (m_filling || m_mode != ListMode::Query || m_setup.find != FindBehaviour::QueryMode)
         return;
     if (!m_setup.filterTriggers.isEmpty() && !m_setup.filterTriggers.contains(field))
@@ -422,6 +425,7 @@ void MasterListWindow::rowClicked(int row)
             setBoxText(c.field, m_grid->rowValue(row, c.field).toString().trimmed());
     }
     m_filling = false;
+    m_typed = false;
     m_editedRow = currentRowValues();
 }
 
@@ -439,6 +443,7 @@ void MasterListWindow::save()
 void MasterListWindow::afterSaved(SaveResult result, const FieldValues& values)
 {
     if (result == SaveResult::Inserted || result == SaveResult::Updated) {
+        m_typed = false;
         const AfterSave what = result == SaveResult::Inserted ? m_setup.afterInsert : m_setup.afterUpdate;
         if (what == AfterSave::EmptyBoxes) {
             setBoxesMode(1);
@@ -458,7 +463,7 @@ void MasterListWindow::afterSaved(SaveResult result, const FieldValues& values)
         return;
     }
     if (result == SaveResult::Refused)
-        focusBox({});
+        focusBox(m_logic->missingField());
     if (result == SaveResult::Failed)
         reload();
 }
@@ -475,6 +480,7 @@ void MasterListWindow::removeCurrent()
 void MasterListWindow::afterDeleted(DeleteResult result)
 {
     if (result == DeleteResult::Deleted) {
+        m_typed = false;
         if (m_setup.afterDelete == AfterSave::DisableBoxes) {
             setBoxesMode(0);
             m_mode = ListMode::None;
@@ -531,6 +537,13 @@ void MasterListWindow::printList()
     } catch (const DbError& e) {
         m_session.prompter.error(e.message());
     }
+}
+
+void MasterListWindow::reject()
+{
+    if (hasUnsavedEdits() && !m_session.prompter.ask(discardEditsText(), QStringLiteral("系统提示")))
+        return;
+    QDialog::reject();
 }
 
 void MasterListWindow::keyPressEvent(QKeyEvent* event)

@@ -21,7 +21,8 @@
 // filters the list (FindBehaviour::QueryMode) — or, with FindBehaviour::FilterOnce, the find
 // button filters once with the boxes as they are. Save, delete, export and print run the
 // logic and then the after-hooks below, which a window may override.
-// Enter in a box moves to the next box; Enter in a box of saveOnEnter saves. Esc closes.
+// Enter in a box moves to the next box; Enter in a box of saveOnEnter saves. Esc (or the
+// exit button) closes, after asking when typed data has not been saved.
 
 #include "masterlist.h"
 
@@ -137,6 +138,8 @@ public:
     // The current list row's configured columns; empty when there is no row.
     FieldValues currentRowValues() const;
     bool boxesEnabled() const;
+    // Something was typed into the boxes of a new or clicked row and not saved yet.
+    bool hasUnsavedEdits() const { return m_typed && m_mode == ListMode::Edit && boxesEnabled(); }
 
     // Buttons: the standard ones by caption; extra ones are appended to the bar.
     QPushButton* button(const QString& caption) const;
@@ -180,6 +183,8 @@ protected:
     virtual void afterSaved(SaveResult result, const FieldValues& values);
     virtual void afterDeleted(DeleteResult result);
     void keyPressEvent(QKeyEvent* event) override;
+    // Closing with unsaved edits asks first; No keeps the window open.
+    void reject() override;
     bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
@@ -192,6 +197,7 @@ private:
     MasterListSetup m_setup;
     ListMode m_mode = ListMode::None;
     bool m_filling = false;
+    bool m_typed = false;
 
     QHBoxLayout* m_buttonBar = nullptr;
     QGridLayout* m_boxGrid = nullptr;

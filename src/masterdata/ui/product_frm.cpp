@@ -326,6 +326,11 @@ void TFrm_product::buildUi()
     for (QLineEdit* e : m_prices)
         connect(e, &QLineEdit::textChanged, this, [this] { updatePackTexts(); });
     connect(m_supplierName, &QLineEdit::textEdited, this, [this] { m_lastResolvedSupplier.clear(); });
+    // Whatever the user types or chooses is unsaved work until the item is saved.
+    for (QLineEdit* e : findChildren<QLineEdit*>())
+        connect(e, &QLineEdit::textEdited, this, [this] { m_typed = true; });
+    for (QComboBox* c : findChildren<QComboBox*>())
+        connect(c, &QComboBox::activated, this, [this] { m_typed = true; });
 
     m_purchaseLabel->setVisible(m_seesPurchasePrice);
     m_purchase->setVisible(m_seesPurchasePrice);
@@ -423,6 +428,7 @@ void TFrm_product::startAdd(const QString& categoryCode)
     updateCodeLabel();
     updatePackTexts();
     m_units[0]->setFocus();
+    m_typed = false;
 }
 
 bool TFrm_product::startChange(const QString& code)
@@ -465,6 +471,7 @@ bool TFrm_product::startChange(const QString& code)
     m_lastAdded->clear();
     updatePackTexts();
     m_name->setFocus();
+    m_typed = false;
     return true;
 }
 
@@ -702,6 +709,7 @@ bool TFrm_product::takeSupplier(const std::optional<SupplierChoice>& supplier)
     m_supplierCode->setText(supplier->code);
     m_supplierName->setText(supplier->name);
     m_lastResolvedSupplier = supplier->name;
+    m_typed = true;
     return true;
 }
 
@@ -755,6 +763,14 @@ void TFrm_product::afterAdd(const QString& code)
     m_lastAdded->setText(QStringLiteral("已增加商品：") + name + QStringLiteral("  编码：") + code);
     emit goodsAdded(code);
     m_name->setFocus();
+    m_typed = false;
+}
+
+void TFrm_product::reject()
+{
+    if (m_typed && !m_s.prompter.ask(discardEditsText(), QStringLiteral("系统提示")))
+        return;
+    QDialog::reject();
 }
 
 void TFrm_product::focusField(GoodsField field, int priceIndex)

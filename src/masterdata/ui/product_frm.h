@@ -89,12 +89,17 @@ public:
     // Chooses the category as the picker or the list does: proposes the number.
     void chooseCategory(const QString& categoryCode);
 
+    // Something was typed or chosen since the form was filled or saved.
+    bool hasUnsavedEdits() const { return m_typed; }
+
 signals:
     // A goods item was added (add mode stays open).
     void goodsAdded(const QString& code);
 
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
+    // Esc or "退出" with unsaved edits asks first; No keeps the editor open.
+    void reject() override;
 
 private:
     void buildUi();
@@ -121,6 +126,7 @@ private:
     bool m_seesPurchasePrice = false;
     bool m_packTouched = false;
     bool m_filling = false;
+    bool m_typed = false;
     bool m_checkingBarcode = false;
     QString m_lastResolvedSupplier;
 
