@@ -1,4 +1,5 @@
 #include "testdb.h"
+#include "modal.h"
 #include "keyboard.h"
 
 #include "check_khzl_frm.h"
@@ -45,14 +46,6 @@ const SettlementUi& sideUi(bool receivables)
     return receivables ? ReceivablesUi() : PayablesUi();
 }
 
-// Runs a step once the modal window that opens next is up.
-void onNextModal(std::function<void(QWidget*)> step)
-{
-    QTimer::singleShot(0, [step] {
-        if (QWidget* w = QApplication::activeModalWidget())
-            step(w);
-    });
-}
 
 // The tables of one side: a party known to the browser, two accounts and their subjects.
 struct Fixture

@@ -1,4 +1,5 @@
 #include "billtestkit.h"
+#include "modal.h"
 #include "keyboard.h"
 #include "testdb.h"
 
@@ -90,14 +91,6 @@ QString storeBill(CustomerBillWindow& w, const QString& customer, const QString&
     return w.engine().state() == BillState::Browsing ? w.engine().number() : QString();
 }
 
-// Runs a step once the modal window that opens next is up.
-void onNextModal(std::function<void(QWidget*)> step)
-{
-    QTimer::singleShot(0, [step] {
-        if (QWidget* w = QApplication::activeModalWidget())
-            step(w);
-    });
-}
 
 using WindowMaker = std::function<CustomerBillWindow*(Session&)>;
 using QueryMaker = std::function<BillQueryWindow*(Session&, CustomerBillWindow&)>;

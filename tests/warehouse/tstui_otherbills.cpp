@@ -1,4 +1,5 @@
 #include "billtestkit.h"
+#include "modal.h"
 #include "keyboard.h"
 #include "testdb.h"
 
@@ -157,18 +158,6 @@ int rowOf(DataGrid* grid, const QString& number)
     return -1;
 }
 
-// Closes the modal window that opens next, once it is up.
-void closeNextModal(QString* seenClass = nullptr)
-{
-    QTimer::singleShot(0, [seenClass] {
-        QWidget* w = QApplication::activeModalWidget();
-        if (!w)
-            return;
-        if (seenClass)
-            *seenClass = QString::fromLatin1(w->metaObject()->className());
-        w->close();
-    });
-}
 
 } // namespace
 
