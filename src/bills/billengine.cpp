@@ -580,11 +580,9 @@ bool BillEngine::AuditBill(const QDate& today)
     const QString n = number();
     QStringList missing;
     HeaderValues stored;
+    if (!CheckRight(s, m_kind.auditRight, MessageKind::Warning, m_kind.auditRightTitle))
+        return false;
     try {
-        if (!HasRight(s.db, s.login.JobNo, m_kind.auditRight)) {
-            s.prompter.warn(noRightText(), m_kind.auditRightTitle);
-            return false;
-        }
         if (m_state == BillState::Empty || n.isEmpty() || m_lines->lineCount() == 0 ||
             !hasCode(m_lines->cell(0, LineRole::Code))) {
             s.prompter.warn(QStringLiteral("没有记录可审核!"));
@@ -678,11 +676,9 @@ bool BillEngine::UnauditBill()
                           QStringLiteral("重要"), logText);
     };
     QStringList missing;
+    if (!CheckRight(s, m_kind.unauditRight, MessageKind::Warning, m_kind.unauditRightTitle))
+        return false;
     try {
-        if (!HasRight(s.db, s.login.JobNo, m_kind.unauditRight)) {
-            s.prompter.warn(noRightText(), m_kind.unauditRightTitle);
-            return false;
-        }
         if (m_kind.unauditRefusal) {
             const QString why = m_kind.unauditRefusal(s, n, m_header);
             if (!why.isEmpty()) {

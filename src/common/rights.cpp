@@ -1,6 +1,7 @@
 #include "rights.h"
 
 #include "database.h"
+#include "session.h"
 
 #include <QDateTime>
 
@@ -42,6 +43,19 @@ bool HasRight(Database& db, const QString& jobNo, const QString& right)
     return db.exists(QStringLiteral("select 1 from 权限密码 where 工号 = ? and ") + quoteIdentifier(right)
                          + QStringLiteral(" = 1"),
                      {jobNo.trimmed()});
+}
+
+bool CheckRight(Session& s, const QString& right, MessageKind kind, const QString& title)
+{
+    try {
+        if (HasRight(s.db, s.login.JobNo, right))
+            return true;
+    } catch (const DbError& e) {
+        s.prompter.error(e.message());
+        return false;
+    }
+    s.prompter.message(noRightText(), title, kind);
+    return false;
 }
 
 void WriteOperationLog(Database& db, const QString& computerName, const QString& operatorName,

@@ -1,11 +1,14 @@
 #pragma once
 
+#include "prompter.h"
+
 #include <QString>
 #include <QStringList>
 
 namespace mzt {
 
 class Database;
+struct Session;
 
 // The right columns of 权限密码, in the order a new user's row lists them.
 const QStringList& rightColumns();
@@ -18,6 +21,12 @@ QStringList allRightColumns();
 // on every call; an unknown job number or right holds nothing; "888" has no bypass.
 // Database errors reach the caller.
 bool HasRight(Database& db, const QString& jobNo, const QString& right);
+
+// The logged-in user's right, asked before an action: without it noRightText() is shown
+// with kind and title, and a database error while asking is shown as an error; both
+// count as no right.
+bool CheckRight(Session& s, const QString& right, MessageKind kind = MessageKind::Warning,
+                const QString& title = Prompter::defaultTitle());
 
 // One 日志 row stamped with the current date and time. Errors reach the caller.
 void WriteOperationLog(Database& db, const QString& computerName, const QString& operatorName,

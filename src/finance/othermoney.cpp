@@ -352,12 +352,10 @@ bool OtherMoney::UnauditRecord(const QString& code)
 // audited from a stale list at two workstations posts once; then the stored record is posted.
 bool OtherMoney::setAuditState(const QString& code, bool audit)
 {
+    if (!CheckRight(m_s, audit ? QStringLiteral("审核单据") : QStringLiteral("反审单据"),
+                    MessageKind::Information))
+        return false;
     try {
-        if (!HasRight(m_s.db, m_s.login.JobNo,
-                      audit ? QStringLiteral("审核单据") : QStringLiteral("反审单据"))) {
-            m_s.prompter.message(noRightText());
-            return false;
-        }
         TransactionGuard tx(m_s.db);
         LockMoney(m_s.db);
         const int changed = m_s.db.exec(QStringLiteral("update ") + m_cfg.table +
@@ -389,15 +387,7 @@ bool OtherMoney::setAuditState(const QString& code, bool audit)
 
 bool OtherMoney::MayEditLists()
 {
-    try {
-        if (HasRight(m_s.db, m_s.login.JobNo, QStringLiteral("银行账户信息增加")))
-            return true;
-    } catch (...) {
-        ShowFailure(m_s.prompter);
-        return false;
-    }
-    m_s.prompter.message(noRightText());
-    return false;
+    return CheckRight(m_s, QStringLiteral("银行账户信息增加"), MessageKind::Information);
 }
 
 Rows OtherMoney::QueryDetail(const QDate& from, const QDate& to, const QString& item)

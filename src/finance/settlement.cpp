@@ -812,11 +812,9 @@ Rows Settlement::ListPayments(const PaymentFilter& f)
 bool Settlement::AuditPayment(const QString& payCode)
 {
     Session& s = m_s;
+    if (!CheckRight(s, QStringLiteral("审核单据")))
+        return false;
     try {
-        if (!HasRight(s.db, s.login.JobNo, QStringLiteral("审核单据"))) {
-            s.prompter.warn(noRightText(), Prompter::defaultTitle());
-            return false;
-        }
         const Row pay = readPayment(s.db, m_c, payCode, false);
         if (pay.isEmpty()) {
             s.prompter.warn(paymentGone, auditTitle);

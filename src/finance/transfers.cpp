@@ -241,7 +241,7 @@ QString BankTransfers::SaveTransfer(const TransferEntry& entry)
 
 bool BankTransfers::changeAuditState(const QString& number, bool audit, const std::function<void()>& post)
 {
-    if (!holds(audit ? QStringLiteral("审核单据") : QStringLiteral("反审单据")))
+    if (!CheckRight(m_s, audit ? QStringLiteral("审核单据") : QStringLiteral("反审单据")))
         return false;
     if (number.isEmpty()) {
         m_s.prompter.warn(audit ? QStringLiteral("当前无记录可审核") : QStringLiteral("当前无记录可反审核"));
@@ -350,19 +350,9 @@ bool BankTransfers::DeleteTransfer(const QString& number)
     return deleted;
 }
 
-bool BankTransfers::holds(const QString& right)
-{
-    bool allowed = false;
-    if (!runAction(m_s.prompter, [&] { allowed = HasRight(m_s.db, m_s.login.JobNo, right); }))
-        return false;
-    if (!allowed)
-        m_s.prompter.warn(noRightText());
-    return allowed;
-}
-
 bool BankTransfers::MayAddListEntries()
 {
-    return holds(QStringLiteral("银行账户信息增加"));
+    return CheckRight(m_s, QStringLiteral("银行账户信息增加"));
 }
 
 } // namespace mzt

@@ -105,8 +105,6 @@ private:
     void writePendingRows(const QString& number, const QString& date, const Decimal& amount,
                           const QString& from, const QString& to, const QString& related);
     void writeLog(const QString& text);
-    // True when the user holds the right; else the standard refusal is shown.
-    bool holds(const QString& right);
     // Audit (true) or un-audit: the right, a chosen transfer, then in one transaction the
     // conditional change of 审核状态, its log row and the postings.
     bool changeAuditState(const QString& number, bool audit, const std::function<void()>& post);

@@ -117,10 +117,7 @@ QString Categories::goodsCodePart(const QString& categoryCode)
 
 bool Categories::mayChange()
 {
-    if (HasRight(m_s.db, m_s.login.JobNo, manageRight))
-        return true;
-    m_s.prompter.warn(noRightText());
-    return false;
+    return CheckRight(m_s, manageRight);
 }
 
 bool Categories::AddCategory(const QString& codeText, const QString& nameText, const QString& parentCode)

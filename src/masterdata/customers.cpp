@@ -204,10 +204,8 @@ Rows CustomerList::SortCustomers(const QString& fieldChoice, const QString& dire
 std::optional<Rows> CustomerList::PrintCustomers()
 {
     Session& s = session();
-    if (!HasRight(s.db, s.login.JobNo, printRight())) {
-        s.prompter.warn(noRightText());
+    if (!CheckRight(s, printRight()))
         return std::nullopt;
-    }
     writeLog(s, QStringLiteral("一般"), QStringLiteral("打印客户资料"));
     return select(QStringLiteral("公司名,联系人,电话一,电话二,所处片区,性质,邮件地址"), lastCondition(),
                   config().orderBy);
@@ -248,14 +246,7 @@ std::optional<CustomerChoice> CustomerBrowse::pick(const std::optional<FieldValu
 
 bool CustomerBrowse::mayAddCustomer()
 {
-    try {
-        if (HasRight(m_s.db, m_s.login.JobNo, CustomerList::windowRight()))
-            return true;
-        m_s.prompter.warn(noRightText());
-    } catch (const DbError& e) {
-        m_s.prompter.error(e.message());
-    }
-    return false;
+    return CheckRight(m_s, CustomerList::windowRight());
 }
 
 Rows CustomerLookup::FindCustomers(const QString& text)

@@ -86,7 +86,8 @@ public:
     Rows SortCustomers(const QString& fieldChoice, const QString& direction);
 
     // The rows to print under the last filter (nothing, with the standard refusal, without
-    // "客户资料打印"); writes the "一般" log row "打印客户资料" first. DbError reaches the caller.
+    // "客户资料打印"); writes the "一般" log row "打印客户资料" first. A DbError while asking
+    // for the right is shown (nothing); one while logging or reading reaches the caller.
     std::optional<Rows> PrintCustomers();
 };
 

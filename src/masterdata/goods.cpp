@@ -407,28 +407,12 @@ bool GoodsEditor::canSeePurchasePrice()
 
 bool GoodsEditor::mayOpenWarehouses()
 {
-    try {
-        if (HasRight(m_s.db, m_s.login.JobNo, QStringLiteral("仓库货位增加")))
-            return true;
-    } catch (const DbError& e) {
-        m_s.prompter.error(e.message());
-        return false;
-    }
-    m_s.prompter.warn(noRightText());
-    return false;
+    return CheckRight(m_s, QStringLiteral("仓库货位增加"));
 }
 
 bool GoodsEditor::mayOpenUnits()
 {
-    try {
-        if (HasRight(m_s.db, m_s.login.JobNo, QStringLiteral("计量单位增加")))
-            return true;
-    } catch (const DbError& e) {
-        m_s.prompter.error(e.message());
-        return false;
-    }
-    m_s.prompter.warn(noRightText());
-    return false;
+    return CheckRight(m_s, QStringLiteral("计量单位增加"));
 }
 
 GoodsEditor::SaveResult GoodsEditor::refuse(const QString& text, GoodsField focus, int priceIndex)
@@ -774,15 +758,7 @@ bool GoodsList::canSeePurchasePrice()
 
 bool GoodsList::mayManage()
 {
-    try {
-        if (HasRight(m_s.db, m_s.login.JobNo, manageRight))
-            return true;
-    } catch (const DbError& e) {
-        m_s.prompter.error(e.message());
-        return false;
-    }
-    m_s.prompter.warn(noRightText());
-    return false;
+    return CheckRight(m_s, manageRight);
 }
 
 namespace {

@@ -86,10 +86,7 @@ QStringList MemberList::sortFields()
 
 bool MemberList::mayEditDiscounts()
 {
-    if (HasRight(session().db, session().login.JobNo, QStringLiteral("会员折扣设置")))
-        return true;
-    session().prompter.message(noRightText());
-    return false;
+    return CheckRight(session(), QStringLiteral("会员折扣设置"), MessageKind::Information);
 }
 
 MemberDiscountTexts MemberList::loadDiscounts()

@@ -158,14 +158,7 @@ std::optional<SupplierChoice> SupplierBrowse::pick(const std::optional<FieldValu
 
 bool SupplierBrowse::mayAddSupplier()
 {
-    try {
-        if (HasRight(m_s.db, m_s.login.JobNo, SupplierList::windowRight()))
-            return true;
-        m_s.prompter.warn(noRightText());
-    } catch (const DbError& e) {
-        m_s.prompter.error(e.message());
-    }
-    return false;
+    return CheckRight(m_s, SupplierList::windowRight());
 }
 
 Rows SupplierLookup::FindSuppliers(const QString& text)

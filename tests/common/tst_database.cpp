@@ -11,6 +11,8 @@
 #include <QFile>
 #include <QStringEncoder>
 
+Q_DECLARE_METATYPE(mzt::MessageKind)
+
 using namespace mzt;
 
 class TestDatabaseLayer final : public QObject
@@ -164,6 +166,65 @@ private slots:
         t.db().exec(QStringLiteral("update 权限密码 set 库存查询 = 1, 连锁站点增设 = 1 where 工号 = '101'"));
         t.db().exec(QStringLiteral("update 权限密码 set 审核单据 = 0 where 工号 = '888'"));
         QCOMPARE(HasRight(t.db(), job, right), granted);
+    }
+
+    // How an action asks for the logged-in user's right: each refusal shows one message.
+    void checkRight_data()
+    {
+        QTest::addColumn<QString>("right");
+        QTest::addColumn<bool>("brokenDatabase");
+        QTest::addColumn<bool>("defaults");
+        QTest::addColumn<MessageKind>("kind");
+        QTest::addColumn<QString>("title");
+        QTest::addColumn<bool>("allowed");
+        QTest::addColumn<QString>("shownText");
+        QTest::addColumn<QString>("shownTitle");
+        QTest::addColumn<MessageKind>("shownKind");
+        const QString standard = Prompter::defaultTitle();
+        const auto info = MessageKind::Information;
+        const auto warning = MessageKind::Warning;
+        const auto error = MessageKind::Error;
+        QTest::newRow("held, nothing shown")
+            << "库存查询" << false << false << info << "审核" << true << QString() << QString() << info;
+        QTest::newRow("lacking, defaults warn") << "审核单据" << false << true << info << QString() << false
+                                                << noRightText() << standard << warning;
+        QTest::newRow("lacking, information")
+            << "审核单据" << false << false << info << standard << false << noRightText() << standard << info;
+        QTest::newRow("lacking, own title") << "审核单据" << false << false << warning << "审核" << false
+                                            << noRightText() << "审核" << warning;
+        QTest::newRow("not a right") << "姓名" << false << true << info << QString() << false << noRightText()
+                                     << standard << warning;
+        QTest::newRow("database error, shown as error")
+            << "库存查询" << true << false << info << "审核" << false << "权限密码" << standard << error;
+    }
+    void checkRight()
+    {
+        QFETCH(QString, right);
+        QFETCH(bool, brokenDatabase);
+        QFETCH(bool, defaults);
+        QFETCH(MessageKind, kind);
+        QFETCH(QString, title);
+        QFETCH(bool, allowed);
+        QFETCH(QString, shownText);
+        QFETCH(QString, shownTitle);
+        QFETCH(MessageKind, shownKind);
+        test::TestSession t;
+        t.db().exec(QStringLiteral("update 权限密码 set 审核单据 = 0 where 工号 = '888'"));
+        if (brokenDatabase)
+            t.db().exec(QStringLiteral("drop table 权限密码"));
+        const bool result =
+            defaults ? CheckRight(t.session(), right) : CheckRight(t.session(), right, kind, title);
+        QCOMPARE(result, allowed);
+        if (shownText.isEmpty()) {
+            QVERIFY(t.prompter().shown.isEmpty());
+            return;
+        }
+        QCOMPARE(t.prompter().shown.size(), 1);
+        const test::ScriptedPrompter::Shown& m = t.prompter().shown.first();
+        QVERIFY2(m.text.contains(shownText), qPrintable(m.text));
+        QCOMPARE(m.title, shownTitle);
+        QCOMPARE(m.kind, shownKind);
+        QVERIFY(!m.question);
     }
 
     void administratorHoldsEveryRight()

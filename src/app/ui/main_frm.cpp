@@ -371,12 +371,10 @@ void Tfrm_main::run(const FunctionEntry& f)
 
 void Tfrm_main::startPos(const FunctionEntry& f)
 {
+    if (!f.right.isEmpty() && !CheckRight(m_s, f.right))
+        return;
     QString problem;
     try {
-        if (!f.right.isEmpty() && !HasRight(m_s.db, m_s.login.JobNo, f.right)) {
-            m_s.prompter.warn(noRightText());
-            return;
-        }
         problem = PosDefaultsProblem(m_s.db);
     } catch (const DbError& e) {
         m_s.prompter.error(e.message());

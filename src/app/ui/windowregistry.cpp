@@ -27,15 +27,8 @@ bool Dispatcher::isOpen(const QString& windowClass) const
 QWidget* Dispatcher::ShowChildWindow(const QString& right, const QString& windowClass, OpenMode mode,
                                      int setupPage, QWidget* frame)
 {
-    try {
-        if (!right.isEmpty() && !HasRight(m_s.db, m_s.login.JobNo, right)) {
-            m_s.prompter.warn(noRightText());
-            return nullptr;
-        }
-    } catch (const DbError& e) {
-        m_s.prompter.error(e.message());
+    if (!right.isEmpty() && !CheckRight(m_s, right))
         return nullptr;
-    }
     const WindowRegistry::Factory make = WindowRegistry::instance().factory(windowClass);
     if (!make)
         return nullptr;
@@ -77,11 +70,9 @@ QWidget* Dispatcher::open(const FunctionEntry& entry, QWidget* frame)
 {
     if (!entry.logText.isEmpty()) {
         // These entries log the opening once the right is known to be there.
+        if (!entry.right.isEmpty() && !CheckRight(m_s, entry.right))
+            return nullptr;
         try {
-            if (!entry.right.isEmpty() && !HasRight(m_s.db, m_s.login.JobNo, entry.right)) {
-                m_s.prompter.warn(noRightText());
-                return nullptr;
-            }
             WriteOperationLog(m_s.db, m_s.login.ComputerName, m_s.login.OperatorName, m_s.login.JobNo,
                               entry.logNature, entry.logText);
         } catch (const DbError& e) {

@@ -63,15 +63,8 @@ QString chooseXlsExportPath(QWidget* parent, const QString& suggestedName)
 bool ExportGridToExcel(QWidget* parent, Session& session, const QString& defaultName, const DataGrid& grid,
                        const ExportPathChooser& choosePath)
 {
-    try {
-        if (!HasRight(session.db, session.login.JobNo, QStringLiteral("导出数据到excel"))) {
-            session.prompter.warn(noRightText());
-            return false;
-        }
-    } catch (const DbError& e) {
-        session.prompter.error(e.message());
+    if (!CheckRight(session, QStringLiteral("导出数据到excel")))
         return false;
-    }
 
     // Every row of the list, also those a long list has not read yet.
     grid.fetchAll();

@@ -181,15 +181,8 @@ bool UserHolds(Session& session, const QString& right)
 
 void SettleWithParty(Session& session, const SettlementUi& ui, const QString& party, QWidget* parent)
 {
-    try {
-        if (!HasRight(session.db, session.login.JobNo, ui.config.payRight)) {
-            session.prompter.warn(noRightText());
-            return;
-        }
-    } catch (const DbError& e) {
-        session.prompter.error(e.message());
+    if (!CheckRight(session, ui.config.payRight))
         return;
-    }
     const std::unique_ptr<PaymentListWindow> list(ui.makePaymentList(session, parent));
     // Modal from the start: the desk opens over it, and it stays modal afterwards.
     list->setWindowModality(Qt::ApplicationModal);

@@ -516,12 +516,9 @@ void MasterListWindow::exportList()
 
 void MasterListWindow::printList()
 {
+    if (!m_setup.printRight.isEmpty() && !CheckRight(m_session, m_setup.printRight, MessageKind::Information))
+        return;
     try {
-        if (!m_setup.printRight.isEmpty() &&
-            !HasRight(m_session.db, m_session.login.JobNo, m_setup.printRight)) {
-            m_session.prompter.message(noRightText());
-            return;
-        }
         if (!m_setup.printLogText.isEmpty()) {
             const LoginContext& l = m_session.login;
             WriteOperationLog(m_session.db, l.ComputerName, l.OperatorName, l.JobNo, QStringLiteral("一般"),

@@ -61,7 +61,8 @@ void CustomerBillWindow::buildHeader(QGridLayout* grid)
     m_remark = textField(area, QStringLiteral("备注"));
     if (m_extras.arrears) {
         m_arrears = textField(area, QStringLiteral("合计欠款金额"));
-        m_arrears->setReadOnly(true);
+        // Shown, never typed: the ground of a field that takes no typing.
+        setFieldEditable(m_arrears, false);
         m_arrears->setFocusPolicy(Qt::NoFocus);
         m_arrears->setText(QStringLiteral("0.00"));
     }
@@ -72,7 +73,7 @@ void CustomerBillWindow::buildHeader(QGridLayout* grid)
     m_findCustomer->setFocusPolicy(Qt::NoFocus);
     m_findCustomer->setVisible(false);
     m_priceClass = textField(area, QStringLiteral("性质"));
-    m_priceClass->setReadOnly(true);
+    setFieldEditable(m_priceClass, false);
     m_priceClass->setFocusPolicy(Qt::NoFocus);
     m_historyPrice = new QCheckBox(QStringLiteral("使用客户历史售价"), area);
     m_historyPrice->setObjectName(QStringLiteral("使用客户历史售价"));
