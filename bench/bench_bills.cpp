@@ -6,6 +6,7 @@
 // floor of the same statements in one transaction; opening the sales window over 5,000
 // unaudited bills; the query window's 30-day range over 100,000 bills. Runs on SQLite, then on
 // PostgreSQL when MZT_TEST_PG is set. Arguments: [goods] [lines] [rounds] [figures …].
+#include "benchkit.h"
 #include "testdb.h"
 
 #include "billengine.h"
@@ -22,14 +23,10 @@
 #include <vector>
 
 using namespace mzt;
+using mzt::bench::median;
+using mzt::bench::report;
 
 namespace {
-
-void report(const QString& what, qint64 ns)
-{
-    std::printf("%-64s %10.3f ms\n", qPrintable(what), ns / 1e6);
-    std::fflush(stdout);
-}
 
 QString warehouseName(int w)
 {
@@ -144,12 +141,6 @@ void floorPost(Database& db, const QString& number, const std::vector<FloorLine>
     db.exec(QStringLiteral("update 其它入库主 set 审核标志=? where 单号=? and 审核标志=?"),
             {sign > 0 ? 1 : 0, number, sign > 0 ? 0 : 1});
     floorPostLines(db, lines, sign, bare);
-}
-
-qint64 median(std::vector<qint64> v)
-{
-    std::sort(v.begin(), v.end());
-    return v.at(v.size() / 2);
 }
 
 QString customerCode(int i)

@@ -3,6 +3,7 @@
 // against the floor, the same statements as plain SQL in one transaction; opening the counter
 // over 20,000 sales of the day, parked and paid. Runs on SQLite, then on PostgreSQL when
 // MZT_TEST_PG is set. Arguments: [goods] [rounds] [sales of the day].
+#include "benchkit.h"
 #include "testdb.h"
 
 #include "cashledger.h"
@@ -18,23 +19,13 @@
 #include <vector>
 
 using namespace mzt;
+using mzt::bench::median;
+using mzt::bench::report;
 
 namespace {
 
 const QString warehouse = QStringLiteral("门店");
 const QString account = QStringLiteral("前台现金");
-
-void report(const QString& what, qint64 ns)
-{
-    std::printf("%-64s %10.3f ms\n", qPrintable(what), ns / 1e6);
-    std::fflush(stdout);
-}
-
-qint64 median(std::vector<qint64> v)
-{
-    std::sort(v.begin(), v.end());
-    return v.at(v.size() / 2);
-}
 
 QString goodsCode(int i)
 {

@@ -4,6 +4,7 @@
 // one transaction; (b) the receivables list of one customer over a year, the desk's open rows
 // of one customer and the list of today. Runs on SQLite, then on PostgreSQL when MZT_TEST_PG is
 // set. Arguments: [receivables] [audits].
+#include "benchkit.h"
 #include "testdb.h"
 
 #include "cashledger.h"
@@ -21,23 +22,13 @@
 #include <vector>
 
 using namespace mzt;
+using mzt::bench::median;
+using mzt::bench::report;
 
 namespace {
 
 const QString cash = QStringLiteral("现金");
 const QString benchCustomer = QStringLiteral("基准客户");
-
-void report(const QString& what, qint64 ns)
-{
-    std::printf("%-64s %10.3f ms\n", qPrintable(what), ns / 1e6);
-    std::fflush(stdout);
-}
-
-qint64 median(std::vector<qint64> v)
-{
-    std::sort(v.begin(), v.end());
-    return v.empty() ? 0 : v[v.size() / 2];
-}
 
 QString customer(int i)
 {
