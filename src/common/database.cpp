@@ -571,6 +571,15 @@ QString Dialect::tableExistsQuery() const
                                        "and c.relname = cast(? as name)");
 }
 
+QString Dialect::objectExistsQuery() const
+{
+    return isSqlite() ? QStringLiteral("select 1 from sqlite_master where name = ?")
+                      : QStringLiteral("select 1 from (select c.relname as name from pg_catalog.pg_class c "
+                                       "where c.relnamespace = current_schema()::regnamespace "
+                                       "union all select t.tgname from pg_catalog.pg_trigger t) o "
+                                       "where o.name = cast(? as name)");
+}
+
 QString Dialect::viewExistsQuery() const
 {
     return isSqlite() ? QStringLiteral("select 1 from sqlite_master where type = 'view' and name = ?")
@@ -593,6 +602,11 @@ QString Dialect::stockStructureLock() const
 QString Dialect::moneyCodeLock() const
 {
     return isSqlite() ? QString() : QStringLiteral("select pg_advisory_xact_lock(7361002)");
+}
+
+QString Dialect::schemaInstallLock() const
+{
+    return isSqlite() ? QString() : QStringLiteral("select pg_advisory_xact_lock(7361003)");
 }
 
 QString Dialect::concat(const QStringList& parts) const

@@ -64,6 +64,8 @@ public:
     QString columnsQuery() const;
     QString tableExistsQuery() const;
     QString viewExistsQuery() const;
+    // Whether a table, index or trigger of this name exists (one bound name).
+    QString objectExistsQuery() const;
     // Row lock clause for select ... for update; empty where the engine locks on write.
     QString forUpdate() const;
     // Statement taking the lock that queues changes to the set of stock rows (goods rows
@@ -73,6 +75,9 @@ public:
     // Statement taking the lock that queues money actions (codes made, balances moved) until
     // the end of the transaction; empty where BEGIN IMMEDIATE already queues every writer.
     QString moneyCodeLock() const;
+    // Statement taking the lock that lets one workstation at a time install schema steps;
+    // empty where BEGIN IMMEDIATE already queues every writer.
+    QString schemaInstallLock() const;
     // Expression for text concatenation.
     QString concat(const QStringList& parts) const;
     // Case-insensitive LIKE on both engines.

@@ -74,12 +74,7 @@ StepObjects objectsOf(const QString& text)
 
 bool objectExists(Database& db, const QString& name)
 {
-    if (db.dialect().isSqlite())
-        return db.exists(QStringLiteral("select 1 from sqlite_master where name = ?"), {name});
-    return db.exists(QStringLiteral("select 1 from pg_class c join pg_namespace n on n.oid = c.relnamespace "
-                                    "where n.nspname = current_schema() and c.relname = ? "
-                                    "union all select 1 from pg_trigger where tgname = ?"),
-                     {name, name});
+    return db.exists(db.dialect().objectExistsQuery(), {name});
 }
 
 // The version row, or nothing when the table or its row is missing.
@@ -180,8 +175,8 @@ int SchemaInstaller::install(Database& db)
         // One installer at a time: workstations starting together wait here (SQLite's
         // transactions already hold the write lock), then see what the first one did.
         TransactionGuard tx(db);
-        if (!db.dialect().isSqlite())
-            db.query(QStringLiteral("select pg_advisory_xact_lock(7361003)"));
+        if (const QString lock = db.dialect().schemaInstallLock(); !lock.isEmpty())
+            db.query(lock);
         const std::optional<int> stored = storedVersion(db);
         version = stored ? *stored : existingVersion(db, steps);
         if (it.key() <= version) {
