@@ -91,10 +91,4 @@ void Tfrm_check_khzl::addPartner()
     window.exec();
 }
 
-void Tfrm_check_khzl::addCustomer()
-{
-    addPartner();
-    reload();
-}
-
 } // namespace mzt

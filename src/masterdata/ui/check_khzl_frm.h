@@ -29,8 +29,8 @@ public:
     QRadioButton* tradeButton() const { return m_trade; }
     QRadioButton* allButton() const { return m_all; }
 
-    // "新增客户资料": the customer window, then the list read again.
-    void addCustomer();
+    // "新增客户资料": the partner window, then the list read again.
+    void addCustomer() { addNew(); }
 
 protected:
     Rows openingRows() override;

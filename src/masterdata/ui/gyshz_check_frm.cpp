@@ -69,10 +69,4 @@ void Tfrm_gyshz_check::addPartner()
     window.exec();
 }
 
-void Tfrm_gyshz_check::addSupplier()
-{
-    addPartner();
-    reload();
-}
-
 } // namespace mzt

@@ -29,8 +29,8 @@ public:
     QLineEdit* phoneBox() const { return filterBox(2); }
     QLineEdit* contactBox() const { return filterBox(3); }
 
-    // "新增供应商资料": the supplier window, then the list read again.
-    void addSupplier();
+    // "新增供应商资料": the partner window, then the list read again.
+    void addSupplier() { addNew(); }
 
 protected:
     Rows openingRows() override;

@@ -61,10 +61,7 @@ PartyBrowseDialog::PartyBrowseDialog(Session& session, const PartyBrowseLayout& 
         b->setAutoDefault(false);
         m_bar->addWidget(b);
     }
-    connect(m_add, &QPushButton::clicked, this, [this] {
-        addPartner();
-        reload();
-    });
+    connect(m_add, &QPushButton::clicked, this, [this] { addNew(); });
     connect(exit, &QPushButton::clicked, this, [this] { reject(); });
     top->addLayout(m_bar);
 
@@ -95,6 +92,12 @@ void PartyBrowseDialog::reload()
     for (const QLineEdit* edit : std::as_const(m_filters))
         boxes.append(edit->text());
     fill([this, &boxes] { return filteredRows(boxes); });
+}
+
+void PartyBrowseDialog::addNew()
+{
+    addPartner();
+    reload();
 }
 
 void PartyBrowseDialog::fill(const std::function<Rows()>& read)

@@ -48,6 +48,8 @@ public:
 
     // Reads the rows again under the filter boxes.
     void reload();
+    // The add button: the partner window (when the user may), then the list read again.
+    void addNew();
     // Takes the partner of a shown row; -1 (no row) leaves the choice to the subclass's
     // empty-list message.
     void takeRow(int row);
