@@ -290,6 +290,9 @@ SaveResult MasterListLogic::save(const FieldValues& rawBoxes, const FieldValues&
 
     if (!m_config.askUpdateText.isEmpty() && !prompter.ask(m_config.askUpdateText, m_config.askUpdateTitle))
         return SaveResult::Cancelled;
+    if (currentRow.isEmpty() && !m_config.askReplaceText.isEmpty() &&
+        !prompter.ask(m_config.askReplaceText, m_config.askReplaceTitle))
+        return SaveResult::Cancelled;
     try {
         TransactionGuard tx(db);
         log(m_config.logUpdate, boxes);

@@ -106,6 +106,10 @@ struct MasterListConfig
     QString askInsertTitle = QStringLiteral("系统提示");
     QString askUpdateText; // asked before an update when given
     QString askUpdateTitle = QStringLiteral("系统提示");
+    // Asked, when given, before a new row (no list row being edited) replaces the stored
+    // row it matches; a list row being edited is updated without it.
+    QString askReplaceText;
+    QString askReplaceTitle = QStringLiteral("系统提示");
     QString insertedMessage = QStringLiteral("保存成功！");
     QString insertFailedMessage = QStringLiteral("保存失败！"); // any failure of the insert branch
     QString updatedMessage = QStringLiteral("修改成功！");

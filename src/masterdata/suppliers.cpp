@@ -66,6 +66,7 @@ MasterListConfig supplierListConfig()
     c.openOrderBy = QStringLiteral("ID");
     c.orderBy = QStringLiteral("公司名 asc");
     c.requiredMessage = QStringLiteral("请你确保:带[*]号的资料不为空!");
+    c.askReplaceText = SupplierList::existingQuestion();
     c.askInsertText = QStringLiteral("是否保存此客户？");
     c.askInsertTitle = QStringLiteral("系统提示");
     c.insertedMessage = QStringLiteral("保存成功！");
@@ -85,29 +86,9 @@ SupplierList::SupplierList(Session& session) : MasterListLogic(session, supplier
 
 SaveResult SupplierList::SaveSupplier(const FieldValues& boxes, const std::optional<FieldValues>& editedRow)
 {
-    // A new supplier is matched by the pair it is given, so "new" never changes the row that
-    // happens to be selected in the list.
-    const FieldValues row =
-        editedRow ? *editedRow
-                  : FieldValues{{QStringLiteral("公司名"), boxes.value(QStringLiteral("公司名"))}};
-    if (!editedRow) {
-        // "新增" typed over an existing supplier: its data is replaced only when the user says so.
-        const QString code = boxes.value(QStringLiteral("编码")).trimmed();
-        const QString name = boxes.value(QStringLiteral("公司名")).trimmed();
-        if (!code.isEmpty() && !name.isEmpty()) {
-            bool exists = false;
-            try {
-                exists = session().db.exists(QStringLiteral("select 1 from 供应商 where 编码=? and 公司名=?"),
-                                             {code, name});
-            } catch (const DbError& e) {
-                session().prompter.error(e.message());
-                return SaveResult::Failed;
-            }
-            if (exists && !session().prompter.ask(existingQuestion(), QStringLiteral("系统提示")))
-                return SaveResult::Cancelled;
-        }
-    }
-    return save(boxes, row);
+    // A new supplier (no row being edited) is matched by the pair it is given, so "new" never
+    // changes the row that happens to be selected in the list.
+    return save(boxes, editedRow.value_or(FieldValues{}));
 }
 
 DeleteResult SupplierList::DeleteSupplier(const FieldValues& currentRow, const FieldValues& boxes)
