@@ -783,6 +783,17 @@ void BillEngine::Last()
         showAt(int(d->list.size()) - 1);
 }
 
+bool BillEngine::ShowBill(const QString& number)
+{
+    if (m_state == BillState::Editing || number.isEmpty())
+        return false;
+    for (int i = 0; i < d->list.size(); ++i) {
+        if (d->list.at(i).value(numberColumn).toString() == number)
+            return showAt(i);
+    }
+    return false;
+}
+
 int BillEngine::listSize() const
 {
     return int(d->list.size());

@@ -140,6 +140,9 @@ public:
     void Prior();
     void Next();
     void Last();
+    // A stored unaudited bill of the list shown by its number; false (nothing changed) while
+    // editing or when the list does not hold it.
+    bool ShowBill(const QString& number);
     int listSize() const;
     int listPosition() const;
 

@@ -1,6 +1,7 @@
 #include "goods.h"
 
 #include "categories.h"
+#include "masterlist.h"
 #include "prompter.h"
 #include "rights.h"
 #include "stocktables.h"
@@ -13,24 +14,6 @@ namespace {
 
 const QString manageRight = QStringLiteral("增加管理商品");
 const QString priceRight = QStringLiteral("可查看商品进价");
-
-// "!" escapes the LIKE wildcards, as in the other master-data lists.
-QString likeLiteral(const QString& text)
-{
-    QString out;
-    out.reserve(text.size() + 4);
-    for (const QChar c : text) {
-        if (c == QLatin1Char('!') || c == QLatin1Char('%') || c == QLatin1Char('_'))
-            out += QLatin1Char('!');
-        out += c;
-    }
-    return out;
-}
-
-QString containsPattern(const QString& text)
-{
-    return QLatin1Char('%') + likeLiteral(text) + QLatin1Char('%');
-}
 
 QString likeTerm(const Dialect& d, const QString& column)
 {
@@ -363,7 +346,7 @@ bool GoodsEditor::isCodeTaken(const QString& categoryPart, const QString& number
 {
     return m_s.db.exists(QStringLiteral("select 编码,品名 from 商品 where ") +
                              likeTerm(m_s.db.dialect(), QStringLiteral("编码")),
-                         {containsPattern(goodsCode(categoryPart, number))});
+                         {MasterListLogic::containsPattern(goodsCode(categoryPart, number))});
 }
 
 bool GoodsEditor::isBarcodeTaken(const QString& barcode)
@@ -655,7 +638,7 @@ void GoodsList::chooseCategory(const QString& categoryCode)
     if (!categoryCode.isEmpty() && categoryCode != Categories::rootCode()) {
         // Goods made here carry "B" before the category part; imported goods carry the part
         // alone, which the first term catches.
-        const QString p = QStringLiteral("B") + likeLiteral(categoryCode) + QLatin1Char('%');
+        const QString p = QStringLiteral("B") + MasterListLogic::likeLiteral(categoryCode) + QLatin1Char('%');
         m_condition = QStringLiteral("(") +
                       m_s.db.dialect().concat({QStringLiteral("'B'"), QStringLiteral("商品.编码")}) +
                       QStringLiteral(" like ? escape '!' or 商品.编码 like ? escape '!')");
@@ -678,7 +661,7 @@ void GoodsList::chooseQuery(const GoodsQuery& q)
         if (t.isEmpty())
             continue;
         terms.append(likeTerm(d, column));
-        m_values.append(containsPattern(t));
+        m_values.append(MasterListLogic::containsPattern(t));
     }
     m_condition = terms.join(QStringLiteral(" and "));
     m_joinStock = true;

@@ -98,7 +98,7 @@ QString MasterListLogic::baseSelect() const
            quoteIdentifier(m_config.table);
 }
 
-QString MasterListLogic::containsPattern(const QString& text)
+QString MasterListLogic::likeLiteral(const QString& text)
 {
     QString escaped;
     escaped.reserve(text.size() + 4);
@@ -107,7 +107,12 @@ QString MasterListLogic::containsPattern(const QString& text)
             escaped += likeEscape;
         escaped += c;
     }
-    return QLatin1Char('%') + escaped + QLatin1Char('%');
+    return escaped;
+}
+
+QString MasterListLogic::containsPattern(const QString& text)
+{
+    return QLatin1Char('%') + likeLiteral(text) + QLatin1Char('%');
 }
 
 Rows MasterListLogic::select(const QString& selectList, const SqlCondition& condition, const QString& orderBy)

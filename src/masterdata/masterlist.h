@@ -192,6 +192,9 @@ public:
 
     // Select list of the configured columns: "货位编码,货位名称,...".
     QString selectList() const;
+    // A text for "... like ? escape '!'" that matches itself only (its wildcards and '!'
+    // escaped); a pattern is built around it.
+    static QString likeLiteral(const QString& text);
     // Binds a typed text as a "contains" pattern for "... like ? escape '!'".
     static QString containsPattern(const QString& text);
 

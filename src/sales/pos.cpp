@@ -2,6 +2,7 @@
 
 #include "billfamilies.h"
 #include "cashledger.h"
+#include "masterlist.h"
 #include "numbers.h"
 #include "posdefaults.h"
 #include "prompter.h"
@@ -20,18 +21,6 @@ const QString activeFlag = QStringLiteral("否");
 const QString warehouseKey = QStringLiteral("POS仓库");
 const QString levelKey = QStringLiteral("会员等级");
 const QString roundingColumn = QStringLiteral("本次收款");
-
-// A text for "like … escape '!'" that matches itself only.
-QString likeLiteral(const QString& text)
-{
-    QString out;
-    for (const QChar c : text) {
-        if (c == QLatin1Char('!') || c == QLatin1Char('%') || c == QLatin1Char('_'))
-            out += QLatin1Char('!');
-        out += c;
-    }
-    return out;
-}
 
 QString siteSuffix(const Session& s)
 {
@@ -52,26 +41,6 @@ QString memberNameOf(Database& db, const QString& card)
         .value_or(QVariant())
         .toString()
         .trimmed();
-}
-
-// The receivable of a paid sale: already received in full (total − rounding), nothing owed.
-// Its customer is the member the stored card names (empty without a member).
-void insertPaidReceivable(AuditContext& c)
-{
-    const Decimal total = Decimal::fromVariant(c.header.value(QStringLiteral("金额合计")));
-    if (total <= Decimal())
-        return;
-    const Decimal rounding = Decimal::fromVariant(c.header.value(roundingColumn));
-    const QString card = headerText(c.header, QStringLiteral("发票号"));
-    const QString member = memberNameOf(c.session.db, card);
-    const QString today = headerText(c.header, QStringLiteral("日期"));
-    c.session.db.exec(
-        QStringLiteral(
-            "insert into 销售应收款表(订单号,处理单据,客户名称,应收款编码,发生日期,收款日期,应收款,"
-            "去零头,已收款,欠款,录入日期,付清状态,发票号) values(?,?,?,?,?,?,?,?,?,?,?,?,?)"),
-        {card, c.number, member, MakeBillNumber(QStringLiteral("YS")), today, today, total.toVariant(),
-         rounding.toVariant(), (total - rounding).toVariant(), Decimal().toVariant(), today,
-         QStringLiteral("已付清"), headerText(c.header, QStringLiteral("发票号码"))});
 }
 
 BillKind makePosKind()
@@ -115,13 +84,15 @@ BillKind makePosKind()
     k.prepareHeader = {};
     // The counter keeps no customer price history.
     k.afterSave = {};
-    k.afterAudit = insertPaidReceivable;
+    // Paying writes the settled receivable with the receipt (PayPosSale), not the audit.
+    k.afterAudit = {};
     k.auditQuestion.clear();
     k.closeQuestion.clear();
     k.listCondition = [](Session& s) {
         const bool allSites = HasRight(s.db, s.login.JobNo, QStringLiteral("查看所有站点数据"));
-        const QString pattern =
-            allSites ? QStringLiteral("POS%") : QStringLiteral("POS%") + likeLiteral(siteSuffix(s));
+        const QString pattern = allSites
+                                    ? QStringLiteral("POS%")
+                                    : QStringLiteral("POS%") + MasterListLogic::likeLiteral(siteSuffix(s));
         return std::pair<QString, QVariantList>(QStringLiteral(" and 单号 like ? escape '!'"), {pattern});
     };
     k.listByNumber = true;
@@ -173,7 +144,8 @@ void PosSale::EnsureWalkInCustomer()
     const Rows found =
         db.query(QStringLiteral("select 编码 from 客户 where 编码 like ? escape '!' and 公司名=? "
                                 "order by 编码"),
-                 {QString(QStringLiteral("%") + likeLiteral(siteSuffix(m_session))), walkInCustomerName()});
+                 {QString(QStringLiteral("%") + MasterListLogic::likeLiteral(siteSuffix(m_session))),
+                  walkInCustomerName()});
     if (!found.isEmpty()) {
         m_customerCode = found.first().value(0).toString().trimmed();
         return;
@@ -296,8 +268,7 @@ bool PosSale::ScanBarcode(const QString& barcode)
         return false;
     Rows found;
     try {
-        found = m_session.db.query(QStringLiteral("select 编码,条码,品名,单位,备注,批价,单位 from 商品 "
-                                                  "where 淘汰否=? and 备注=?"),
+        found = m_session.db.query(QStringLiteral("select 编码,单位 from 商品 where 淘汰否=? and 备注=?"),
                                    {activeFlag, barcode.trimmed()});
     } catch (const DbError& e) {
         m_session.prompter.error(e.message());
@@ -308,7 +279,7 @@ bool PosSale::ScanBarcode(const QString& barcode)
         return false;
     }
     const QString code = found.first().value(0).toString().trimmed();
-    const QString smallest = found.first().value(3).toString().trimmed().left(1);
+    const QString smallest = found.first().value(1).toString().trimmed().left(1);
     for (int row = 0; row < m.lineCount(); ++row) {
         if (m.cell(row, LineRole::Code).trimmed() == code &&
             m.cell(row, LineRole::Unit).trimmed() == smallest) {
@@ -551,6 +522,11 @@ bool PosSale::VoidSale(const QDateTime& now)
     const QString n = m_engine->number();
     if (!s.prompter.ask(QStringLiteral("确实要作废本单据吗？"), QStringLiteral("提示")))
         return false;
+    if (m_engine->isNewBill()) {
+        // Never stored: nothing to delete and nothing to log, the screen just starts afresh.
+        NewSale(now);
+        return true;
+    }
     try {
         TransactionGuard tx(s.db);
         // Only an unpaid sale goes; one paid at another till meanwhile stays as it is.
@@ -578,8 +554,8 @@ bool PosSale::PayPosSale(const QString& number, const Decimal& due, const Decima
         s.prompter.warn(QStringLiteral("收款去向不能为空!请先设置->商场POS资料!"));
         return false;
     }
-    if (tendered < due) {
-        s.prompter.warn(tenderedShortText);
+    if (const QString problem = TenderedProblem(due, tendered); !problem.isEmpty()) {
+        s.prompter.warn(problem);
         return false;
     }
     const QString date = today.toString(QStringLiteral("yyyy-MM-dd"));
@@ -598,10 +574,11 @@ bool PosSale::PayPosSale(const QString& number, const Decimal& due, const Decima
         if (Decimal::fromVariant(stored.first().value(3)).isZero() && paid != due)
             throw BillRefusal(QStringLiteral("此单据已经在其他地方被修改,请重新收银!"));
         const HeaderValues header = m_engine->AuditStored(number, today, poster);
+        // Receivable and receipt name the member the stored card names (none without a card).
+        const QString member = memberNameOf(s.db, headerText(header, QStringLiteral("发票号")));
+        InsertSalesReceivable(s.db, number, header, member, +1, ReceivableState::Settled);
         const QString receipt =
             MakeMoneyCode(s.db, QStringLiteral("SK"), {QStringLiteral("销售收款表.收款单编码")});
-        const QString card = headerText(header, QStringLiteral("发票号"));
-        const QString member = memberNameOf(s.db, card);
         s.db.exec(QStringLiteral(
                       "insert into 销售收款表(客户名称,收款单编码,收款日期,收款金额,发票号,经手人,收款方式,"
                       "收款去向,审核标志,备注,处理单号) values(?,?,?,?,?,?,?,?,?,?,?)"),
@@ -647,6 +624,11 @@ bool PosSale::PayPosSale(const QString& number, const Decimal& due, const Decima
     return true;
 }
 
+QString PosSale::TenderedProblem(const Decimal& due, const std::optional<Decimal>& tendered)
+{
+    return tendered && *tendered >= due ? QString() : tenderedShortText;
+}
+
 void PosSale::reopenShown(const QDateTime& now)
 {
     BillEngine& e = *m_engine;
@@ -662,7 +644,13 @@ void PosSale::PaymentCancelled(const QDateTime& now)
 {
     BillEngine& e = *m_engine;
     e.CancelEdit();
-    e.Last();
+    // The sale just stored comes back, whichever parked sale is newest; when it is gone
+    // meanwhile (paid or voided at another till) a new sale starts rather than another one.
+    const QString n = e.savedNumber();
+    if (!e.ShowBill(n) || e.number() != n) {
+        NewSale(now);
+        return;
+    }
     reopenShown(now);
 }
 

@@ -125,7 +125,7 @@ public:
     // there is none.
     void RecallParked(bool previous, const QDateTime& now = QDateTime::currentDateTime());
     // `VoidSale`: the sale on screen deleted after "确实要作废本单据吗？"; refused when it was
-    // paid meanwhile.
+    // paid meanwhile. A sale never stored is only cleared from the screen.
     bool VoidSale(const QDateTime& now = QDateTime::currentDateTime());
 
     // `PayPosSale`, "确定收银": the stored sale paid in one transaction (money lock, audit
@@ -135,8 +135,11 @@ public:
     // and change; their failures are shown then, the sale stays paid.
     bool PayPosSale(const QString& number, const Decimal& due, const Decimal& tendered,
                     const QDate& today = QDate::currentDate());
-    // The cash dialog closed without payment: the sale stays parked and the last parked sale
-    // is reopened for editing.
+    // Why a tendered amount cannot pay the due one ("所收款不能小于应收金额!" when it is no
+    // number or below due); empty when it can.
+    static QString TenderedProblem(const Decimal& due, const std::optional<Decimal>& tendered);
+    // The cash dialog closed without payment: the sale stays parked and is reopened for
+    // editing (a new sale when it is no longer parked).
     void PaymentCancelled(const QDateTime& now = QDateTime::currentDateTime());
 
     // The sale report of "打印报表": template, data set, company header.

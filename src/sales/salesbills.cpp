@@ -46,23 +46,12 @@ bool hasReceivable(Database& db, const QString& number)
     return db.exists(QStringLiteral("select 1 from 销售应收款表 where 处理单据=?"), {number});
 }
 
-// The receivable of an audited bill; sign -1 makes the credit of a return. Dates are the audit
-// date the header has just been given.
+// The receivable of an audited bill, once; sign -1 makes the credit of a return.
 void insertReceivable(AuditContext& c, int sign)
 {
-    const Decimal total = number(c.header, "金额合计");
-    if (total <= Decimal() || hasReceivable(c.session.db, c.number))
-        return;
-    const Decimal rounding = number(c.header, "本次收款");
-    const Decimal s = sign < 0 ? -Decimal(1) : Decimal(1);
-    const QString today = text(c.header, "日期");
-    c.session.db.exec(
-        QStringLiteral(
-            "insert into 销售应收款表(订单号,处理单据,客户名称,应收款编码,发生日期,收款日期,应收款,"
-            "去零头,已收款,欠款,录入日期,付清状态,发票号) values(?,?,?,?,?,?,?,?,?,?,?,?,?)"),
-        {text(c.header, "发票号"), c.number, text(c.header, "客户名称"), MakeBillNumber(QStringLiteral("YS")),
-         today, today, (s * total).toVariant(), (s * rounding).toVariant(), Decimal().toVariant(),
-         (s * (total - rounding)).toVariant(), today, QStringLiteral("未付清"), text(c.header, "发票号码")});
+    if (!hasReceivable(c.session.db, c.number))
+        InsertSalesReceivable(c.session.db, c.number, c.header, text(c.header, "客户名称"), sign,
+                              ReceivableState::Open);
 }
 
 // Un-audit takes the receivable away with the bill, so it must be as the audit made it: no
@@ -334,6 +323,26 @@ BillKind makeSalesReturn()
 }
 
 } // namespace
+
+void InsertSalesReceivable(Database& db, const QString& billNumber, const HeaderValues& header,
+                           const QString& customer, int sign, ReceivableState state)
+{
+    const Decimal total = number(header, "金额合计");
+    if (total <= Decimal())
+        return;
+    const Decimal s = sign < 0 ? -Decimal(1) : Decimal(1);
+    const Decimal due = s * total;
+    const Decimal rounding = s * number(header, "本次收款");
+    const bool settled = state == ReceivableState::Settled;
+    const QString today = text(header, "日期");
+    db.exec(QStringLiteral("insert into 销售应收款表(订单号,处理单据,客户名称,应收款编码,发生日期,收款日期,"
+                           "应收款,去零头,已收款,欠款,录入日期,付清状态,发票号) "
+                           "values(?,?,?,?,?,?,?,?,?,?,?,?,?)"),
+            {text(header, "发票号"), billNumber, customer, MakeBillNumber(QStringLiteral("YS")), today, today,
+             due.toVariant(), rounding.toVariant(), (settled ? due - rounding : Decimal()).toVariant(),
+             (settled ? Decimal() : due - rounding).toVariant(), today,
+             settled ? QStringLiteral("已付清") : QStringLiteral("未付清"), text(header, "发票号码")});
+}
 
 QString receivableTouchedText()
 {

@@ -297,6 +297,55 @@ private slots:
         QCOMPARE(pos->parkedCount(), 0);
     }
 
+    void cancelledPaymentReopensTheSaleCheckedOut_data()
+    {
+        QTest::addColumn<bool>("paidElsewhere");
+        QTest::newRow("the older of two parked sales") << false;
+        QTest::newRow("paid at another till before the cancel") << true;
+    }
+    void cancelledPaymentReopensTheSaleCheckedOut()
+    {
+        QFETCH(bool, paidElsewhere);
+        Fixture f;
+        auto pos = openCounter(f.session());
+        scan(*pos, {QStringLiteral("6902")});
+        QVERIFY(pos->ParkSale(noon));
+        scan(*pos, {QStringLiteral("6901")});
+        QVERIFY(pos->ParkSale(noon.addSecs(1)));
+        const QString older = QStringLiteral("POS20260302120000()");
+        const QString newer = QStringLiteral("POS20260302120001()");
+        pos->RecallParked(true, noon.addSecs(60));
+        QCOMPARE(pos->engine().number(), newer);
+        pos->RecallParked(true, noon.addSecs(60));
+        QCOMPARE(pos->engine().number(), older);
+
+        const PosCheckout c = pos->Checkout(noon.addSecs(60));
+        QVERIFY(c.payable);
+        QCOMPARE(c.number, older);
+        if (paidElsewhere) {
+            const std::unique_ptr<Database> second = f.tdb.secondConnection();
+            Workstation till(*second, f.tdb.folder());
+            auto other = openCounter(*till.session);
+            QVERIFY(other->PayPosSale(older, c.due, c.due, payDay));
+        }
+        pos->PaymentCancelled(noon.addSecs(90));
+        QCOMPARE(pos->engine().state(), BillState::Editing);
+        if (paidElsewhere) {
+            // Neither the paid sale nor the other parked one: a fresh sale.
+            QVERIFY(pos->engine().isNewBill());
+            QCOMPARE(screenLines(pos->lines()), QString());
+            return;
+        }
+        QCOMPARE(pos->engine().number(), older);
+        QCOMPARE(screenLines(pos->lines()), QStringLiteral("G2:个:1:1.00:12.50"));
+        // The next checkout charges the sale on screen; the newer one stays parked.
+        const PosCheckout again = pos->Checkout(noon.addSecs(120));
+        QCOMPARE(again.number, older);
+        QVERIFY(pos->PayPosSale(again.number, again.due, again.due, payDay));
+        QCOMPARE(auditFlag(f.db(), posSaleKind(), older), 1);
+        QCOMPARE(auditFlag(f.db(), posSaleKind(), newer), 0);
+    }
+
     void parkedListHoldsThisSiteOnly()
     {
         Fixture f;
@@ -319,23 +368,30 @@ private slots:
 
     void voidSale_data()
     {
+        QTest::addColumn<bool>("parked");
         QTest::addColumn<bool>("paidElsewhere");
         QTest::addColumn<int>("flagAfter");
         QTest::addColumn<QString>("message");
-        QTest::newRow("parked sale") << false << -1 << QString();
+        QTest::addColumn<int>("logRows");
+        QTest::newRow("parked sale") << true << false << -1 << QString() << 1;
         QTest::newRow("paid at another till meanwhile")
-            << true << 1 << QStringLiteral("此单据已经收银审核,不能作废!");
+            << true << true << 1 << QStringLiteral("此单据已经收银审核,不能作废!") << 0;
+        QTest::newRow("new sale never saved") << false << false << -1 << QString() << 0;
     }
     void voidSale()
     {
+        QFETCH(bool, parked);
         QFETCH(bool, paidElsewhere);
         QFETCH(int, flagAfter);
         QFETCH(QString, message);
+        QFETCH(int, logRows);
         Fixture f;
         auto pos = openCounter(f.session());
         scan(*pos, {QStringLiteral("6902")});
-        QVERIFY(pos->ParkSale(noon));
-        pos->RecallParked(true, noon);
+        if (parked) {
+            QVERIFY(pos->ParkSale(noon));
+            pos->RecallParked(true, noon);
+        }
         const QString n = pos->engine().number();
         if (paidElsewhere) {
             const std::unique_ptr<Database> second = f.tdb.secondConnection();
@@ -353,7 +409,12 @@ private slots:
                  paidElsewhere ? 1 : 0);
         QCOMPARE(count(f.db(), QStringLiteral("select count(*) from 日志 where 操作内容=?"),
                        {QString(QStringLiteral("删除销售单据,单据号为:") + n)}),
-                 paidElsewhere ? 0 : 1);
+                 logRows);
+        if (!paidElsewhere) {
+            // What was on screen is gone; a fresh sale takes its place.
+            QVERIFY(pos->engine().isNewBill());
+            QCOMPARE(screenLines(pos->lines()), QString());
+        }
     }
 
     void memberDiscount_data()

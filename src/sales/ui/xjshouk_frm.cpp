@@ -110,12 +110,12 @@ bool Tfrm_xjshouk::eventFilter(QObject* watched, QEvent* event)
 
 void Tfrm_xjshouk::tenderedEntered()
 {
-    const std::optional<Decimal> tendered = Decimal::parse(m_tendered->text().trimmed());
-    if (tendered && *tendered >= m_due) {
+    const QString problem = PosSale::TenderedProblem(m_due, Decimal::parse(m_tendered->text().trimmed()));
+    if (problem.isEmpty()) {
         m_pay->setFocus();
         return;
     }
-    m_session.prompter.warn(QStringLiteral("所收款不能小于应收金额!"));
+    m_session.prompter.warn(problem);
     m_tendered->setFocus();
 }
 
