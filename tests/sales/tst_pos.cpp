@@ -108,6 +108,14 @@ QString paidTimes(Database& db, const QString& n)
         .join(QLatin1Char('/'));
 }
 
+// The sale paid at a second till with its own connection; true when it was.
+bool payAtAnotherTill(Fixture& f, const QString& n, const Decimal& due, const Decimal& tendered)
+{
+    const std::unique_ptr<Database> second = f.tdb.secondConnection();
+    Workstation till(*second, f.tdb.folder());
+    return openCounter(*till.session)->PayPosSale(n, due, tendered, payDay);
+}
+
 void scan(PosSale& pos, const QStringList& codes)
 {
     for (const QString& c : codes)
@@ -322,12 +330,8 @@ private slots:
         const PosCheckout c = pos->Checkout(noon.addSecs(60));
         QVERIFY(c.payable);
         QCOMPARE(c.number, older);
-        if (paidElsewhere) {
-            const std::unique_ptr<Database> second = f.tdb.secondConnection();
-            Workstation till(*second, f.tdb.folder());
-            auto other = openCounter(*till.session);
-            QVERIFY(other->PayPosSale(older, c.due, c.due, payDay));
-        }
+        if (paidElsewhere)
+            QVERIFY(payAtAnotherTill(f, older, c.due, c.due));
         pos->PaymentCancelled(noon.addSecs(90));
         QCOMPARE(pos->engine().state(), BillState::Editing);
         if (paidElsewhere) {
@@ -393,12 +397,8 @@ private slots:
             pos->RecallParked(true, noon);
         }
         const QString n = pos->engine().number();
-        if (paidElsewhere) {
-            const std::unique_ptr<Database> second = f.tdb.secondConnection();
-            Workstation till(*second, f.tdb.folder());
-            auto other = openCounter(*till.session);
-            QVERIFY(other->PayPosSale(n, Decimal::fromText(u"12.5"), Decimal(20), payDay));
-        }
+        if (paidElsewhere)
+            QVERIFY(payAtAnotherTill(f, n, Decimal::fromText(u"12.5"), Decimal(20)));
         f.prompter().clear();
         QCOMPARE(pos->VoidSale(noon), !paidElsewhere);
         QCOMPARE(f.prompter().shown.first().text, QStringLiteral("确实要作废本单据吗？"));
