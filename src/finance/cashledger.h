@@ -13,12 +13,11 @@ namespace mzt {
 class Database;
 
 // A money action refused inside its transaction (an account that is gone, a row changed at
-// another workstation meanwhile). The caller rolls back and shows message().
+// another workstation meanwhile). The caller rolls back and shows text().
 class MoneyRefusal final : public ActionRefusal
 {
 public:
     explicit MoneyRefusal(const QString& message) : ActionRefusal(message) {}
-    const QString& message() const { return text(); }
 };
 
 // Every money action takes this lock as the first statement of its transaction (PostgreSQL; on

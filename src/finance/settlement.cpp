@@ -153,9 +153,6 @@ SettlementConfig makePayables()
     return c;
 }
 
-// A reason to stop found inside an action's transaction: rolled back, then shown with its title.
-using Refusal = ActionRefusal;
-
 QString day(const QDate& d)
 {
     return (d.isValid() ? d : QDate::currentDate()).toString(QStringLiteral("yyyy-MM-dd"));
@@ -489,9 +486,9 @@ bool Settlement::SaveDebt(const DebtInput& in)
         if (!adding) {
             stored = readDebt(s.db, m_c, in.key, true);
             if (!stored)
-                throw Refusal(paymentGone);
+                throw ActionRefusal(paymentGone);
             if (stored->owed.isZero())
-                throw Refusal(m_c.settledNoChange);
+                throw ActionRefusal(m_c.settledNoChange);
         }
         // A row of a bill keeps the amount its bill gave it.
         const bool ownAmount = adding || AmountEditable(in.key);
@@ -499,15 +496,15 @@ bool Settlement::SaveDebt(const DebtInput& in)
         const Decimal rounding = roundingIn.value_or(Decimal());
         const Decimal paid = stored ? stored->paid : Decimal();
         if (!roundingIn || rounding < Decimal() || amount <= rounding)
-            throw Refusal(m_c.roundingTooLarge);
+            throw ActionRefusal(m_c.roundingTooLarge);
         if (stored && paymentNames(s.db, m_c, in.key.document))
-            throw Refusal(m_c.namedByPayment.arg(in.key.code));
+            throw ActionRefusal(m_c.namedByPayment.arg(in.key.code));
         if (in.due < in.date)
-            throw Refusal(m_c.dueBeforeDate);
+            throw ActionRefusal(m_c.dueBeforeDate);
         if (party.isEmpty())
-            throw Refusal(m_c.noParty);
+            throw ActionRefusal(m_c.noParty);
         if ((ownAmount && !amountIn) || amount <= Decimal())
-            throw Refusal(m_c.amountZero);
+            throw ActionRefusal(m_c.amountZero);
 
         const Decimal owed = amount - rounding - paid;
         const QString today = day(QDate::currentDate());
@@ -537,7 +534,7 @@ bool Settlement::SaveDebt(const DebtInput& in)
                 {party, day(in.date), day(in.due), amount.toVariant(), rounding.toVariant(), owed.toVariant(),
                  today, in.remark, in.key.document, in.key.code});
             if (n != 1)
-                throw Refusal(m_c.changedElsewhere);
+                throw ActionRefusal(m_c.changedElsewhere);
             done = QStringLiteral("修改成功！");
         }
         tx.commit();
@@ -579,14 +576,14 @@ bool Settlement::DeleteDebt(const DebtKey& key)
         LockMoney(s.db);
         const QString why = refusal(true);
         if (!why.isEmpty())
-            throw Refusal(why);
+            throw ActionRefusal(why);
         writeLog(s, m_c.logDeleteDebt + key.code);
         const int n = s.db.exec(QStringLiteral("delete from ") + quoteIdentifier(m_c.debtTable) +
                                     QStringLiteral(" where 处理单据=? and ") + quoteIdentifier(m_c.debtCode) +
                                     QStringLiteral("=?"),
                                 {key.document, key.code});
         if (n != 1)
-            throw Refusal(m_c.changedElsewhere);
+            throw ActionRefusal(m_c.changedElsewhere);
         tx.commit();
     } catch (...) {
         ShowFailure(s.prompter);
@@ -692,11 +689,11 @@ TakeResult Settlement::TakePayment(const DeskHeader& header, const QString& part
                 p = &r;
         }
         if (!p)
-            throw Refusal(m_c.changedElsewhere);
+            throw ActionRefusal(m_c.changedElsewhere);
         const CashierFigures now = figuresOf(*p, open);
         if (now.owedNow != shownOwed || now.rowOwed != shown.rowOwed.round(2) ||
             now.deduction != shown.deduction.round(2))
-            throw Refusal(m_c.changedElsewhere);
+            throw ActionRefusal(m_c.changedElsewhere);
         const Decimal l = now.owedNow;
         const bool creditsUsed = now.partyHasDebt && p->owed > Decimal();
 
@@ -711,7 +708,7 @@ TakeResult Settlement::TakePayment(const DeskHeader& header, const QString& part
                                QStringLiteral("=0,付清状态=?") + where;
         auto changeOne = [&](const QString& sql, const QVariantList& values) {
             if (s.db.exec(sql, values) != 1)
-                throw Refusal(m_c.changedElsewhere);
+                throw ActionRefusal(m_c.changedElsewhere);
         };
         auto settleCredits = [&] {
             for (const DebtRecord& r : open) {
@@ -842,7 +839,7 @@ bool Settlement::AuditPayment(const QString& payCode)
                        {payCode});
         if (turned.size() != 1) {
             const bool exists = !readPayment(s.db, m_c, payCode, false).isEmpty();
-            throw Refusal(exists ? m_c.auditedAlready : paymentGone, auditTitle);
+            throw ActionRefusal(exists ? m_c.auditedAlready : paymentGone, auditTitle);
         }
         const Row& pay = turned.first();
         writeLog(s, m_c.logAuditPay + payCode);
@@ -873,7 +870,7 @@ bool Settlement::DeletePayment(const QString& payCode)
         LockMoney(s.db);
         const Row pay = readPayment(s.db, m_c, payCode, true);
         if (pay.isEmpty())
-            throw Refusal(paymentGone);
+            throw ActionRefusal(paymentGone);
         writeLog(s, m_c.logDeletePay + payCode);
         // Only an audited payment has moved money; it is booked back on the other side.
         if (pay.value(auditFlagColumn).toInt() != 0)
@@ -891,7 +888,7 @@ bool Settlement::DeletePayment(const QString& payCode)
                           QStringLiteral(" where ") + quoteIdentifier(m_c.payCode) + QStringLiteral("=?"),
                       {payCode});
         if (n != 1)
-            throw Refusal(paymentGone);
+            throw ActionRefusal(paymentGone);
         tx.commit();
     } catch (...) {
         ShowFailure(s.prompter);

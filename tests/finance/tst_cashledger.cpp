@@ -59,7 +59,7 @@ public:
             } catch (const DbError& e) {
                 m_error = e.message();
             } catch (const MoneyRefusal& r) {
-                m_error = r.message();
+                m_error = r.text();
             }
             m_done = true;
         });
@@ -209,7 +209,7 @@ private slots:
                 break;
             }
         } catch (const MoneyRefusal& r) {
-            shown = r.message();
+            shown = r.text();
         }
         QCOMPARE(shown, refusal);
         // Nothing written, nothing moved, and the transaction still usable.
@@ -284,7 +284,7 @@ private slots:
         try {
             code = CashLedger(db).NewRowCode();
         } catch (const MoneyRefusal& r) {
-            refusal = r.message();
+            refusal = r.text();
         }
         if (taken == 100) {
             QCOMPARE(refusal, QStringLiteral("同一秒内生成的编码过多,请稍后再试!"));

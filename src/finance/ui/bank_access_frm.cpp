@@ -184,15 +184,23 @@ void Tfrm_bank_access::updateButtons()
 
 void Tfrm_bank_access::refresh()
 {
-    if (!m_ready)
-        return;
+    if (m_ready)
+        readList();
+}
+
+std::optional<Rows> Tfrm_bank_access::readList()
+{
+    std::optional<Rows> rows;
     try {
-        m_grid->setRows(m_transfers.ListTransfers(filter()));
+        rows = m_transfers.ListTransfers(filter());
+        m_grid->setRows(*rows);
     } catch (const DbError& e) {
+        rows.reset();
         m_grid->clear();
         m_s.prompter.error(e.message());
     }
     updateButtons();
+    return rows;
 }
 
 void Tfrm_bank_access::refreshOn(const QString& number)
@@ -246,8 +254,11 @@ void Tfrm_bank_access::unauditTransfer()
 
 void Tfrm_bank_access::printPreview()
 {
-    refresh();
-    if (m_grid->rowCount() == 0) {
+    // One read: the grid shows the rows that are printed.
+    const std::optional<Rows> rows = readList();
+    if (!rows)
+        return;
+    if (rows->isEmpty()) {
         m_s.prompter.warn(QStringLiteral("当前没有记录可打印！"));
         return;
     }
@@ -255,7 +266,7 @@ void Tfrm_bank_access::printPreview()
         Report report;
         report.setTitle(QStringLiteral("银行存取款管理报表"));
         report.setCompanyData(ReadCompanyData(m_s.db));
-        report.setDataSet(m_transfers.ListTransfers(filter()));
+        report.setDataSet(*rows);
         report.setPeriod(m_from->date(), m_to->date());
         LoadReportTemplate(this, report, m_s.programFolder, QStringLiteral("zcfrf\\bank_report1.frf"));
     } catch (const DbError& e) {

@@ -6,6 +6,8 @@
 #include <QDialog>
 #include <QHash>
 
+#include <optional>
+
 class QComboBox;
 class QDateEdit;
 class QLabel;
@@ -54,6 +56,8 @@ public:
 private:
     void buildFilters(QWidget* area);
     void updateButtons();
+    // Reads the list into the grid; the rows shown, or nothing when the read failed.
+    std::optional<Rows> readList();
     // Reopens the list on the transfer when it is still shown.
     void refreshOn(const QString& number);
 

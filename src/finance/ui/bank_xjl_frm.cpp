@@ -179,13 +179,24 @@ void Tfrm_bank_xjl::printPreview()
 {
     if (!detailView())
         return;
-    runQuery();
+    // One read: the grid shows the rows that are printed.
+    ++m_queries;
+    Rows rows;
     try {
-        const Rows rows = m_query.Detail(filter());
-        if (rows.isEmpty()) {
-            m_s.prompter.warn(QStringLiteral("当前没有记录可打印！"));
-            return;
-        }
+        rows = m_query.Detail(filter());
+    } catch (const DbError& e) {
+        m_grid->clear();
+        m_rows->clear();
+        m_s.prompter.error(e.message());
+        return;
+    }
+    m_grid->setRows(rows);
+    m_rows->setText(QStringLiteral("共 %1 条记录").arg(m_grid->rowCount()));
+    if (rows.isEmpty()) {
+        m_s.prompter.warn(QStringLiteral("当前没有记录可打印！"));
+        return;
+    }
+    try {
         Report report;
         report.setTitle(QStringLiteral("银行现金流查询报表"));
         report.setCompanyData(ReadCompanyData(m_s.db));

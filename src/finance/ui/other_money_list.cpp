@@ -8,6 +8,7 @@
 #include "report.h"
 #include "reportpreview.h"
 #include "session.h"
+#include "settlementui.h"
 
 #include <QComboBox>
 #include <QDateEdit>
@@ -17,12 +18,11 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
-#include <QStyledItemDelegate>
 #include <QTableView>
 #include <QVBoxLayout>
 
-#include <functional>
 #include <memory>
+#include <optional>
 
 namespace mzt {
 
@@ -43,29 +43,6 @@ QList<GridColumn> listColumns(const OtherMoneyConfig& c)
             otherMoneyTextColumn(QStringLiteral("操作员"), 60),
             otherMoneyTextColumn(QStringLiteral("备注"), 80)};
 }
-
-// Audited records stand out: yellow ground, purple text.
-class AuditedRowDelegate final : public QStyledItemDelegate
-{
-public:
-    AuditedRowDelegate(std::function<bool(int)> audited, QObject* parent)
-        : QStyledItemDelegate(parent), m_audited(std::move(audited))
-    {
-    }
-
-protected:
-    void initStyleOption(QStyleOptionViewItem* option, const QModelIndex& index) const override
-    {
-        QStyledItemDelegate::initStyleOption(option, index);
-        if (!m_audited(index.row()))
-            return;
-        option->backgroundBrush = QBrush(QColor(255, 255, 0));
-        option->palette.setColor(QPalette::Text, QColor(128, 0, 128));
-    }
-
-private:
-    std::function<bool(int)> m_audited;
-};
 
 } // namespace
 
@@ -136,8 +113,14 @@ void OtherMoneyListWindow::buildUi()
 
     m_grid = new DataGrid(this);
     m_grid->setColumns(listColumns(c));
-    m_grid->view()->setItemDelegate(
-        new AuditedRowDelegate([this](int row) { return isAuditedRow(row); }, m_grid->view()));
+    // Audited records stand out: yellow ground, purple text.
+    m_grid->view()->setItemDelegate(new RowStyleDelegate(
+        [this](int row) -> std::optional<RowStyle> {
+            if (isAuditedRow(row))
+                return RowStyle{yellowGround, purpleText};
+            return std::nullopt;
+        },
+        m_grid->view()));
     layout->addWidget(m_grid, 1);
 
     const auto again = [this] {

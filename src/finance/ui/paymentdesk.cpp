@@ -268,16 +268,13 @@ void PaymentDesk::setParty(const QString& name)
     m_partyName = name.trimmed();
     m_party->setText(m_partyName);
     m_party->setCursorPosition(0);
-    m_figures.reset();
-    m_cashier->hide();
+    leaveCashier();
     listOpenDebts(true);
-    // Where the money goes is chosen next, unless it already is.
+    // Where the money goes is chosen next, unless it already is; then the grid keeps the focus.
     if (m_method->currentIndex() < 0)
         m_method->setFocus();
     else if (m_account->currentIndex() < 0)
         m_account->setFocus();
-    else
-        m_grid->view()->setFocus();
 }
 
 void PaymentDesk::findParty()
@@ -347,13 +344,10 @@ void PaymentDesk::TakePayment()
         m_amountBox->selectAll();
         return;
     }
-    m_figures.reset();
-    m_cashier->hide();
+    leaveCashier();
     listOpenDebts(false);
     if (m_grid->rowCount() == 0)
         accept();
-    else
-        m_grid->view()->setFocus();
 }
 
 void PaymentDesk::leaveCashier()
