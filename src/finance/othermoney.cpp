@@ -323,11 +323,12 @@ bool OtherMoney::DeleteRecord(const QString& code)
     try {
         TransactionGuard tx(m_s.db);
         LockMoney(m_s.db);
-        // Audited at another workstation since the question: it stays.
+        // Audited at another workstation since the question: it stays; deleted there: said so.
         if (m_s.db.exec(QStringLiteral("delete from ") + m_cfg.table +
                             QStringLiteral(" where 编码=? and 审核状态=0"),
                         {code}) != 1)
-            throw MoneyRefusal(QStringLiteral("审核单据，不能删除!"));
+            throw MoneyRefusal(Load(code) ? QStringLiteral("审核单据，不能删除!")
+                                          : QStringLiteral("该记录已被删除,请刷新后再试!"));
         log(m_cfg.logDelete, code);
         tx.commit();
     } catch (...) {

@@ -75,7 +75,6 @@ void addKindRows()
     addOtherMoneyKindRows();
 }
 
-
 } // namespace
 
 class TestOtherMoney final : public QObject
@@ -255,6 +254,29 @@ private slots:
         QVERIFY(!logic.BeginChange(code));
         QVERIFY(!logic.DeleteRecord(code));
         QCOMPARE(prompter.texts, (QStringList{"审核记录，不能修改!", "审核单据，不能删除!"}));
+    }
+
+    // Deleted at another workstation while the delete question is open: said so, nothing logged.
+    void deletedWhileDeleteQuestionOpen_data() { addKindRows(); }
+    void deletedWhileDeleteQuestionOpen()
+    {
+        QFETCH(OtherMoneyKind, kind);
+        TestSession s;
+        fillOtherMoneyLists(s.db());
+        ActingPrompter prompter;
+        Session session{s.db(), prompter, s.login(), s.settings(), s.folder()};
+        OtherMoney logic(session, kind);
+        const QString code = logic.SaveRecord(entry(kind, QStringLiteral("200"))).value();
+        const qint64 logRows = countOf(s.db(), QStringLiteral("日志"));
+        prompter.texts.clear();
+        prompter.onAsk = [&] {
+            s.db().exec(QStringLiteral("delete from ") + logic.config().table +
+                            QStringLiteral(" where 编码=?"),
+                        {code});
+        };
+        QVERIFY(!logic.DeleteRecord(code));
+        QCOMPARE(prompter.texts, (QStringList{"确实要删除当前选择的记录吗", "该记录已被删除,请刷新后再试!"}));
+        QCOMPARE(countOf(s.db(), QStringLiteral("日志")), logRows);
     }
 
     void deleteUnaudited_data() { addKindRows(); }
