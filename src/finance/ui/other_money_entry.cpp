@@ -1,9 +1,9 @@
 #include "other_money_entry.h"
 
+#include "bankui.h"
 #include "check_khzl_frm.h"
 #include "gyshz_check_frm.h"
 #include "jczlsz_frm.h"
-#include "other_money_widgets.h"
 #include "session.h"
 
 #include <QComboBox>
@@ -49,20 +49,18 @@ void OtherMoneyEntryDialog::buildUi()
     const OtherMoneyConfig& c = m_logic.config();
     auto* layout = new QVBoxLayout(this);
 
-    auto* toolbar = new QHBoxLayout;
     const auto addButton = [this](const QString& caption, QWidget* owner,
                                   const std::function<void()>& action) {
         auto* b = new QPushButton(caption, owner);
         b->setAutoDefault(false);
         connect(b, &QPushButton::clicked, this, action);
-        m_buttons << b;
+        m_buttons.insert(caption, b);
         return b;
     };
-    addOtherMoneyButtons(this, toolbar, m_buttons,
-                         {{QStringLiteral("保存单据"), [this] { save(); }},
-                          {QStringLiteral("退出管理"), [this] { reject(); }}});
-    toolbar->addStretch();
-    layout->addLayout(toolbar);
+    layout->addLayout(MakeToolbar(this,
+                                  {{QStringLiteral("保存单据"), [this] { save(); }},
+                                   {QStringLiteral("退出管理"), [this] { reject(); }}},
+                                  m_buttons));
 
     auto* fields = new QGridLayout;
     fields->setHorizontalSpacing(8);
@@ -101,7 +99,7 @@ void OtherMoneyEntryDialog::buildUi()
         return edit;
     };
 
-    m_date = makeOtherMoneyDateBox(this);
+    m_date = MakeDateBox(this);
     m_date->installEventFilter(this);
     addRow(c.dateLabel, m_date, false);
 
@@ -151,7 +149,7 @@ void OtherMoneyEntryDialog::buildUi()
 
 QPushButton* OtherMoneyEntryDialog::button(const QString& caption) const
 {
-    return otherMoneyButton(m_buttons, caption);
+    return m_buttons.value(caption);
 }
 
 // Enter walks the fields in their order, past the buttons beside them.

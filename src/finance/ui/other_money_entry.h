@@ -74,7 +74,7 @@ private:
     QLineEdit* m_related = nullptr;
     QLineEdit* m_remark = nullptr;
     QLineEdit* m_party = nullptr;
-    QList<QPushButton*> m_buttons;
+    QHash<QString, QPushButton*> m_buttons;
 };
 
 } // namespace mzt

@@ -1,5 +1,6 @@
 #include "other_money_list.h"
 
+#include "bankui.h"
 #include "datagrid.h"
 #include "gridexport.h"
 #include "other_money_entry.h"
@@ -32,16 +33,16 @@ QList<GridColumn> listColumns(const OtherMoneyConfig& c)
 {
     return {otherMoneyCodeColumn(),
             otherMoneyAmountColumn(QStringLiteral("金额"), true),
-            otherMoneyTextColumn(c.dateColumn, 80),
-            otherMoneyTextColumn(QStringLiteral("相关单据"), 75),
-            otherMoneyTextColumn(c.itemColumn, 80),
-            otherMoneyTextColumn(c.accountColumn, 80),
-            otherMoneyTextColumn(c.methodColumn, 70),
-            otherMoneyTextColumn(QStringLiteral("审核状态"), 60),
-            otherMoneyTextColumn(QStringLiteral("经手人"), 55),
-            otherMoneyTextColumn(QStringLiteral("付款客户"), 90),
-            otherMoneyTextColumn(QStringLiteral("操作员"), 60),
-            otherMoneyTextColumn(QStringLiteral("备注"), 80)};
+            textColumn(c.dateColumn, 80),
+            textColumn(QStringLiteral("相关单据"), 75),
+            textColumn(c.itemColumn, 80),
+            textColumn(c.accountColumn, 80),
+            textColumn(c.methodColumn, 70),
+            textColumn(QStringLiteral("审核状态"), 60),
+            textColumn(QStringLiteral("经手人"), 55),
+            textColumn(QStringLiteral("付款客户"), 90),
+            textColumn(QStringLiteral("操作员"), 60),
+            textColumn(QStringLiteral("备注"), 80)};
 }
 
 } // namespace
@@ -65,21 +66,19 @@ void OtherMoneyListWindow::buildUi()
     const OtherMoneyConfig& c = m_logic.config();
     auto* layout = new QVBoxLayout(this);
 
-    auto* toolbar = new QHBoxLayout;
-    addOtherMoneyButtons(this, toolbar, m_buttons,
-                         {{QStringLiteral("退出管理"), [this] { close(); }},
-                          {QStringLiteral("刷新下面条件记录"), [this] { refresh(currentCode()); }},
-                          {QStringLiteral("新增单据"), [this] { addRecord(); }},
-                          {QStringLiteral("修改单据"), [this] { changeRecord(); }},
-                          {QStringLiteral("删除当前记录"), [this] { deleteRecord(); }},
-                          {QStringLiteral("打印预览"), [this] { printPreview(); }},
-                          {QStringLiteral("导出EXCEL"), [this] { exportList(); }},
-                          {QStringLiteral("审核记录"), [this] { auditRecord(); }},
-                          {QStringLiteral("反审核记录"), [this] { unauditRecord(); }}});
+    layout->addLayout(MakeToolbar(this,
+                                  {{QStringLiteral("退出管理"), [this] { close(); }},
+                                   {QStringLiteral("刷新下面条件记录"), [this] { refresh(currentCode()); }},
+                                   {QStringLiteral("新增单据"), [this] { addRecord(); }},
+                                   {QStringLiteral("修改单据"), [this] { changeRecord(); }},
+                                   {QStringLiteral("删除当前记录"), [this] { deleteRecord(); }},
+                                   {QStringLiteral("打印预览"), [this] { printPreview(); }},
+                                   {QStringLiteral("导出EXCEL"), [this] { exportList(); }},
+                                   {QStringLiteral("审核记录"), [this] { auditRecord(); }},
+                                   {QStringLiteral("反审核记录"), [this] { unauditRecord(); }}},
+                                  m_buttons));
     m_audit = button(QStringLiteral("审核记录"));
     m_unaudit = button(QStringLiteral("反审核记录"));
-    toolbar->addStretch();
-    layout->addLayout(toolbar);
 
     auto* area = new QGroupBox(QStringLiteral("查询条件区"), this);
     auto* filters = new QGridLayout(area);
@@ -104,10 +103,10 @@ void OtherMoneyListWindow::buildUi()
     filters->setColumnStretch(5, 1);
 
     filters->addWidget(label(c.dateLabel), 1, 0);
-    m_from = makeOtherMoneyDateBox(area);
+    m_from = MakeDateBox(area);
     filters->addWidget(m_from, 1, 1);
     filters->addWidget(label(QStringLiteral("至")), 1, 2);
-    m_to = makeOtherMoneyDateBox(area);
+    m_to = MakeDateBox(area);
     filters->addWidget(m_to, 1, 3);
     layout->addWidget(area);
 
@@ -138,7 +137,7 @@ void OtherMoneyListWindow::buildUi()
 
 QPushButton* OtherMoneyListWindow::button(const QString& caption) const
 {
-    return otherMoneyButton(m_buttons, caption);
+    return m_buttons.value(caption);
 }
 
 OtherMoneyFilter OtherMoneyListWindow::filter() const

@@ -3,6 +3,7 @@
 #include "othermoney.h"
 
 #include <QDialog>
+#include <QHash>
 
 class QComboBox;
 class QDateEdit;
@@ -73,7 +74,7 @@ private:
     QLineEdit* m_remark = nullptr;
     QDateEdit* m_from = nullptr;
     QDateEdit* m_to = nullptr;
-    QList<QPushButton*> m_buttons;
+    QHash<QString, QPushButton*> m_buttons;
     QPushButton* m_audit = nullptr;
     QPushButton* m_unaudit = nullptr;
 };

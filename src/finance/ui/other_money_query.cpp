@@ -1,5 +1,6 @@
 #include "other_money_query.h"
 
+#include "bankui.h"
 #include "datagrid.h"
 #include "gridexport.h"
 #include "other_money_widgets.h"
@@ -7,6 +8,7 @@
 #include "report.h"
 #include "reportpreview.h"
 #include "session.h"
+#include "settlementui.h"
 
 #include <QButtonGroup>
 #include <QComboBox>
@@ -19,8 +21,6 @@
 #include <QStackedWidget>
 #include <QVBoxLayout>
 
-#include <functional>
-
 namespace mzt {
 
 namespace {
@@ -28,20 +28,20 @@ namespace {
 QList<GridColumn> detailColumns(const OtherMoneyConfig& c)
 {
     return {otherMoneyCodeColumn(),
-            otherMoneyTextColumn(QStringLiteral("经手人"), 60),
-            otherMoneyTextColumn(c.dateColumn, 85),
-            otherMoneyTextColumn(c.itemColumn, 90),
+            textColumn(QStringLiteral("经手人"), 60),
+            textColumn(c.dateColumn, 85),
+            textColumn(c.itemColumn, 90),
             otherMoneyAmountColumn(QStringLiteral("金额"), true),
-            otherMoneyTextColumn(c.methodColumn, 80),
-            otherMoneyTextColumn(c.accountColumn, 90),
-            otherMoneyTextColumn(QStringLiteral("相关单据"), 90),
-            otherMoneyTextColumn(QStringLiteral("备注"), 140),
-            otherMoneyTextColumn(QStringLiteral("操作员"), 60)};
+            textColumn(c.methodColumn, 80),
+            textColumn(c.accountColumn, 90),
+            textColumn(QStringLiteral("相关单据"), 90),
+            textColumn(QStringLiteral("备注"), 140),
+            textColumn(QStringLiteral("操作员"), 60)};
 }
 
 QList<GridColumn> summaryColumns(const OtherMoneyConfig& c)
 {
-    GridColumn item = otherMoneyTextColumn(c.itemColumn, 200);
+    GridColumn item = textColumn(c.itemColumn, 200);
     item.title = QStringLiteral("项目名称");
     return {item, otherMoneyAmountColumn(QStringLiteral("收款金额"), false)};
 }
@@ -66,21 +66,19 @@ void OtherMoneyQueryWindow::buildUi()
     const bool income = c.kind == OtherMoneyKind::Income;
     auto* layout = new QVBoxLayout(this);
 
-    auto* toolbar = new QHBoxLayout;
-    addOtherMoneyButtons(this, toolbar, m_buttons,
-                         {{QStringLiteral("退出管理"), [this] { close(); }},
-                          {QStringLiteral("刷新下面条件记录"), [this] { refresh(); }},
-                          {QStringLiteral("打印预览"), [this] { printPreview(); }},
-                          {QStringLiteral("导出EXCEL"), [this] { exportList(); }}});
-    toolbar->addStretch();
-    layout->addLayout(toolbar);
+    layout->addLayout(MakeToolbar(this,
+                                  {{QStringLiteral("退出管理"), [this] { close(); }},
+                                   {QStringLiteral("刷新下面条件记录"), [this] { refresh(); }},
+                                   {QStringLiteral("打印预览"), [this] { printPreview(); }},
+                                   {QStringLiteral("导出EXCEL"), [this] { exportList(); }}},
+                                  m_buttons));
 
     auto* filters = new QHBoxLayout;
     filters->addWidget(new QLabel(income ? QStringLiteral("收款日期") : QStringLiteral("付款日期"), this));
-    m_from = makeOtherMoneyDateBox(this);
+    m_from = MakeDateBox(this);
     filters->addWidget(m_from);
     filters->addWidget(new QLabel(QStringLiteral("至"), this));
-    m_to = makeOtherMoneyDateBox(this);
+    m_to = MakeDateBox(this);
     filters->addWidget(m_to);
     filters->addSpacing(12);
     filters->addWidget(new QLabel(income ? QStringLiteral("收款项目") : QStringLiteral("付款项目"), this));
@@ -125,7 +123,7 @@ void OtherMoneyQueryWindow::buildUi()
 
 QPushButton* OtherMoneyQueryWindow::button(const QString& caption) const
 {
-    return otherMoneyButton(m_buttons, caption);
+    return m_buttons.value(caption);
 }
 
 bool OtherMoneyQueryWindow::isSummary() const

@@ -3,6 +3,7 @@
 #include "othermoney.h"
 
 #include <QDialog>
+#include <QHash>
 
 class QComboBox;
 class QDateEdit;
@@ -59,7 +60,7 @@ private:
     QStackedWidget* m_pages = nullptr;
     DataGrid* m_detail = nullptr;
     DataGrid* m_summary = nullptr;
-    QList<QPushButton*> m_buttons;
+    QHash<QString, QPushButton*> m_buttons;
 };
 
 } // namespace mzt

@@ -2,17 +2,9 @@
 
 #include "othermoney.h"
 
-#include <QBoxLayout>
 #include <QComboBox>
-#include <QDateEdit>
-#include <QPushButton>
 
 namespace mzt {
-
-GridColumn otherMoneyTextColumn(const QString& field, int width)
-{
-    return GridColumn{.field = field, .title = field, .width = width, .kind = ColumnKind::Text};
-}
 
 GridColumn otherMoneyCodeColumn()
 {
@@ -32,35 +24,6 @@ GridColumn otherMoneyAmountColumn(const QString& title, bool summed)
                       .picture = QStringLiteral("0.00"),
                       .footer = summed ? FooterKind::Sum : FooterKind::None,
                       .kind = ColumnKind::Number};
-}
-
-void addOtherMoneyButtons(QWidget* owner, QBoxLayout* row, QList<QPushButton*>& buttons,
-                          const QList<ToolAction>& actions)
-{
-    for (const auto& [caption, action] : actions) {
-        auto* b = new QPushButton(caption, owner);
-        b->setAutoDefault(false);
-        QObject::connect(b, &QPushButton::clicked, owner, action);
-        row->addWidget(b);
-        buttons << b;
-    }
-}
-
-QPushButton* otherMoneyButton(const QList<QPushButton*>& buttons, const QString& caption)
-{
-    for (QPushButton* b : buttons) {
-        if (b->text() == caption)
-            return b;
-    }
-    return nullptr;
-}
-
-QDateEdit* makeOtherMoneyDateBox(QWidget* parent)
-{
-    auto* d = new QDateEdit(QDate::currentDate(), parent);
-    d->setCalendarPopup(true);
-    d->setDisplayFormat(QStringLiteral("yyyy-MM-dd"));
-    return d;
 }
 
 void fillOtherMoneyItemFilter(QComboBox* box, const QStringList& items)
