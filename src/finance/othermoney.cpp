@@ -241,6 +241,11 @@ QString OtherMoney::amountProblem(const QString& typed, Decimal& amount) const
     return {};
 }
 
+void OtherMoney::refuseStale(const QString& code, const QString& whenAudited)
+{
+    throw MoneyRefusal(Load(code) ? whenAudited : QStringLiteral("该记录已被删除,请刷新后再试!"));
+}
+
 void OtherMoney::log(const QString& text, const QString& code)
 {
     WriteOperationLog(m_s.db, m_s.login.ComputerName, m_s.login.OperatorName, m_s.login.JobNo, importantLog,
@@ -289,8 +294,7 @@ std::optional<QString> OtherMoney::SaveRecord(const OtherMoneyRecord& r)
                 {date, amount.toVariant(), item, method, account, handler, r.remark.trimmed(),
                  r.related.trimmed(), r.party.trimmed(), code});
             if (changed != 1)
-                throw MoneyRefusal(Load(code) ? QStringLiteral("审核记录，不能修改!")
-                                              : QStringLiteral("该记录已被删除,请刷新后再试!"));
+                refuseStale(code, QStringLiteral("审核记录，不能修改!"));
             log(m_cfg.logChange, code);
         }
         tx.commit();
@@ -327,8 +331,7 @@ bool OtherMoney::DeleteRecord(const QString& code)
         if (m_s.db.exec(QStringLiteral("delete from ") + m_cfg.table +
                             QStringLiteral(" where 编码=? and 审核状态=0"),
                         {code}) != 1)
-            throw MoneyRefusal(Load(code) ? QStringLiteral("审核单据，不能删除!")
-                                          : QStringLiteral("该记录已被删除,请刷新后再试!"));
+            refuseStale(code, QStringLiteral("审核单据，不能删除!"));
         log(m_cfg.logDelete, code);
         tx.commit();
     } catch (...) {

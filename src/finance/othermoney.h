@@ -161,6 +161,9 @@ private:
     bool setAuditState(const QString& code, bool audit);
     QString amountProblem(const QString& typed, Decimal& amount) const;
     void log(const QString& text, const QString& code);
+    // A write on the unaudited record changed no row: refused as audited when the record is
+    // still there, else as deleted at another workstation.
+    [[noreturn]] void refuseStale(const QString& code, const QString& whenAudited);
 
     Session& m_s;
     const OtherMoneyConfig& m_cfg;

@@ -70,6 +70,23 @@ void revoke(Database& db, const QString& right)
             QStringLiteral("='0' where 工号='888'"));
 }
 
+// A record of 200 saved through a prompter that can act as another workstation while a
+// question is open.
+struct ActingFixture
+{
+    explicit ActingFixture(OtherMoneyKind kind) : logic(session, kind)
+    {
+        fillOtherMoneyLists(s.db());
+        code = logic.SaveRecord(entry(kind, QStringLiteral("200"))).value();
+    }
+
+    TestSession s;
+    ActingPrompter prompter;
+    Session session{s.db(), prompter, s.login(), s.settings(), s.folder()};
+    OtherMoney logic;
+    QString code;
+};
+
 void addKindRows()
 {
     addOtherMoneyKindRows();
@@ -218,42 +235,38 @@ private slots:
     void auditedMeanwhileNeitherChangesNorDeletes()
     {
         QFETCH(OtherMoneyKind, kind);
-        TestSession s;
-        fillOtherMoneyLists(s.db());
-        ActingPrompter prompter;
-        Session session{s.db(), prompter, s.login(), s.settings(), s.folder()};
-        OtherMoney logic(session, kind);
-        const QString code = logic.SaveRecord(entry(kind, QStringLiteral("200"))).value();
-        const OtherMoneyRecord opened = logic.BeginChange(code).value();
+        ActingFixture f(kind);
+        const QString& code = f.code;
+        const OtherMoneyRecord opened = f.logic.BeginChange(code).value();
 
-        OtherMoney(session, kind).AuditRecord(code);
+        OtherMoney(f.session, kind).AuditRecord(code);
         OtherMoneyRecord changed = opened;
         changed.amount = QStringLiteral("999");
-        prompter.texts.clear();
-        QVERIFY(!logic.SaveRecord(changed));
-        QCOMPARE(prompter.texts, QStringList{"审核记录，不能修改!"});
-        QCOMPARE(logic.Load(code)->amount, QStringLiteral("200"));
+        f.prompter.texts.clear();
+        QVERIFY(!f.logic.SaveRecord(changed));
+        QCOMPARE(f.prompter.texts, QStringList{"审核记录，不能修改!"});
+        QCOMPARE(f.logic.Load(code)->amount, QStringLiteral("200"));
 
         // Unaudited again; audited at the other workstation while the delete question is open.
-        QVERIFY(logic.UnauditRecord(code));
-        const qint64 logRows = countOf(s.db(), QStringLiteral("日志"));
-        prompter.texts.clear();
-        prompter.onAsk = [&] {
-            s.db().exec(QStringLiteral("update ") + logic.config().table +
-                            QStringLiteral(" set 审核状态=1 where 编码=?"),
-                        {code});
+        QVERIFY(f.logic.UnauditRecord(code));
+        const qint64 logRows = countOf(f.s.db(), QStringLiteral("日志"));
+        f.prompter.texts.clear();
+        f.prompter.onAsk = [&] {
+            f.s.db().exec(QStringLiteral("update ") + f.logic.config().table +
+                              QStringLiteral(" set 审核状态=1 where 编码=?"),
+                          {code});
         };
-        QVERIFY(!logic.DeleteRecord(code));
-        QCOMPARE(prompter.texts, (QStringList{"确实要删除当前选择的记录吗", "审核单据，不能删除!"}));
-        QVERIFY(logic.Load(code));
-        QCOMPARE(countOf(s.db(), QStringLiteral("日志")), logRows);
+        QVERIFY(!f.logic.DeleteRecord(code));
+        QCOMPARE(f.prompter.texts, (QStringList{"确实要删除当前选择的记录吗", "审核单据，不能删除!"}));
+        QVERIFY(f.logic.Load(code));
+        QCOMPARE(countOf(f.s.db(), QStringLiteral("日志")), logRows);
 
         // An audited record is refused before anything is asked.
-        prompter.texts.clear();
-        prompter.onAsk = nullptr;
-        QVERIFY(!logic.BeginChange(code));
-        QVERIFY(!logic.DeleteRecord(code));
-        QCOMPARE(prompter.texts, (QStringList{"审核记录，不能修改!", "审核单据，不能删除!"}));
+        f.prompter.texts.clear();
+        f.prompter.onAsk = nullptr;
+        QVERIFY(!f.logic.BeginChange(code));
+        QVERIFY(!f.logic.DeleteRecord(code));
+        QCOMPARE(f.prompter.texts, (QStringList{"审核记录，不能修改!", "审核单据，不能删除!"}));
     }
 
     // Deleted at another workstation while the delete question is open: said so, nothing logged.
@@ -261,22 +274,19 @@ private slots:
     void deletedWhileDeleteQuestionOpen()
     {
         QFETCH(OtherMoneyKind, kind);
-        TestSession s;
-        fillOtherMoneyLists(s.db());
-        ActingPrompter prompter;
-        Session session{s.db(), prompter, s.login(), s.settings(), s.folder()};
-        OtherMoney logic(session, kind);
-        const QString code = logic.SaveRecord(entry(kind, QStringLiteral("200"))).value();
-        const qint64 logRows = countOf(s.db(), QStringLiteral("日志"));
-        prompter.texts.clear();
-        prompter.onAsk = [&] {
-            s.db().exec(QStringLiteral("delete from ") + logic.config().table +
-                            QStringLiteral(" where 编码=?"),
-                        {code});
+        ActingFixture f(kind);
+        const QString& code = f.code;
+        const qint64 logRows = countOf(f.s.db(), QStringLiteral("日志"));
+        f.prompter.texts.clear();
+        f.prompter.onAsk = [&] {
+            f.s.db().exec(QStringLiteral("delete from ") + f.logic.config().table +
+                              QStringLiteral(" where 编码=?"),
+                          {code});
         };
-        QVERIFY(!logic.DeleteRecord(code));
-        QCOMPARE(prompter.texts, (QStringList{"确实要删除当前选择的记录吗", "该记录已被删除,请刷新后再试!"}));
-        QCOMPARE(countOf(s.db(), QStringLiteral("日志")), logRows);
+        QVERIFY(!f.logic.DeleteRecord(code));
+        QCOMPARE(f.prompter.texts,
+                 (QStringList{"确实要删除当前选择的记录吗", "该记录已被删除,请刷新后再试!"}));
+        QCOMPARE(countOf(f.s.db(), QStringLiteral("日志")), logRows);
     }
 
     void deleteUnaudited_data() { addKindRows(); }
