@@ -5,6 +5,7 @@
 #include "prompter.h"
 #include "report.h"
 #include "reportpreview.h"
+#include "rowstyle.h"
 #include "session.h"
 
 #include <QComboBox>
@@ -18,7 +19,6 @@
 #include <QPainter>
 #include <QPushButton>
 #include <QSplitter>
-#include <QStyledItemDelegate>
 #include <QTableView>
 #include <QVBoxLayout>
 
@@ -112,30 +112,6 @@ void toValues(const Rows& rows, const QStringList& fallbackFields, QStringList& 
         values << v;
     }
 }
-
-// Audited bills stand out: yellow ground, purple text.
-class AuditedRowDelegate final : public QStyledItemDelegate
-{
-public:
-    AuditedRowDelegate(const BillQueryWindow& window, QObject* parent)
-        : QStyledItemDelegate(parent), m_window(window)
-    {
-    }
-
-protected:
-    void initStyleOption(QStyleOptionViewItem* option, const QModelIndex& index) const override
-    {
-        QStyledItemDelegate::initStyleOption(option, index);
-        if (!m_window.isAuditedRow(index.row()))
-            return;
-        option->backgroundBrush = QBrush(QColor(255, 255, 0));
-        option->palette.setColor(QPalette::Text, QColor(128, 0, 128));
-        option->palette.setColor(QPalette::HighlightedText, QColor(255, 255, 160));
-    }
-
-private:
-    const BillQueryWindow& m_window;
-};
 
 } // namespace
 
@@ -258,7 +234,14 @@ void BillQueryWindow::buildUi()
     m_headers = new DataGrid(split);
     m_headers->setObjectName(QStringLiteral("headerGrid"));
     m_headers->setColumns(gridColumns(m_kind.queryHeaderColumns, m_kind.totalColumn));
-    m_headers->view()->setItemDelegate(new AuditedRowDelegate(*this, m_headers->view()));
+    // Audited bills: yellow ground, purple text, pale yellow text when selected.
+    m_headers->view()->setItemDelegate(new RowStyleDelegate(
+        [this](int row) -> std::optional<RowStyle> {
+            if (!isAuditedRow(row))
+                return std::nullopt;
+            return RowStyle{yellowGround, purpleText, QColor(255, 255, 160)};
+        },
+        m_headers->view()));
     m_headers->view()->setSelectionMode(QAbstractItemView::SingleSelection);
     m_headers->view()->setContextMenuPolicy(Qt::CustomContextMenu);
     connect(m_headers->view(), &QWidget::customContextMenuRequested, this, [this](const QPoint& pos) {

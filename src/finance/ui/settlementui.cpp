@@ -218,23 +218,6 @@ GridColumn textColumn(const QString& field, int width)
     return {.field = field, .title = field, .width = width, .kind = ColumnKind::Text};
 }
 
-RowStyleDelegate::RowStyleDelegate(StyleOf styleOf, QObject* parent)
-    : QStyledItemDelegate(parent), m_styleOf(std::move(styleOf))
-{
-}
-
-void RowStyleDelegate::initStyleOption(QStyleOptionViewItem* option, const QModelIndex& index) const
-{
-    QStyledItemDelegate::initStyleOption(option, index);
-    const std::optional<RowStyle> style = m_styleOf(index.row());
-    if (!style)
-        return;
-    if (style->background.isValid())
-        option->backgroundBrush = QBrush(style->background);
-    if (style->text.isValid())
-        option->palette.setColor(QPalette::Text, style->text);
-}
-
 namespace {
 
 // The keys an amount box lets through.

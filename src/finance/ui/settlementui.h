@@ -4,6 +4,7 @@
 // the factories of its named windows, the row colours of the lists and the amount boxes.
 
 #include "datagrid.h"
+#include "rowstyle.h"
 #include "settlement.h"
 
 #include <QColor>
@@ -23,20 +24,6 @@ class DebtListWindow;
 class DebtEditor;
 class PaymentListWindow;
 class PaymentDesk;
-
-// How a list draws one row; nothing: the view's own colours.
-struct RowStyle
-{
-    QColor background; // invalid: the view's own ground
-    QColor text;
-
-    friend bool operator==(const RowStyle&, const RowStyle&) = default;
-};
-
-inline const QColor yellowGround{255, 255, 0};
-inline const QColor aquaGround{0, 255, 255};
-inline const QColor purpleText{128, 0, 128};
-inline const QColor redText{255, 0, 0};
 
 // One side of the money owed: the customers' receivables and receipts, or the suppliers'
 // payables and payments. The windows of both sides are the same windows, told apart only by
@@ -117,20 +104,6 @@ void SettleWithParty(Session& session, const SettlementUi& ui, const QString& pa
 
 // True when the user holds the right; a failure to read it shows the server's message.
 bool UserHolds(Session& session, const QString& right);
-
-// Draws each row of a list in the colours a function gives for it.
-class RowStyleDelegate final : public QStyledItemDelegate
-{
-public:
-    using StyleOf = std::function<std::optional<RowStyle>(int row)>;
-    RowStyleDelegate(StyleOf styleOf, QObject* parent);
-
-protected:
-    void initStyleOption(QStyleOptionViewItem* option, const QModelIndex& index) const override;
-
-private:
-    StyleOf m_styleOf;
-};
 
 // 处理单据: with the code, it names a debt row.
 inline const QString documentColumn = QStringLiteral("处理单据");
