@@ -101,7 +101,8 @@ private:
 // The statements of the posting rule for an audit (sign +1) or un-audit (-1) as plain
 // prepared SQL: per line the goods with the warehouse row, the warehouse row's update, the
 // goods with the 库存 row, the updates of 库存 and 库存2. With bare set, only the three
-// updates per line (no reads): a floor below any real posting. floorPost turns the other
+// updates per line (no reads): a floor below any real posting. Every line but a bare one also
+// writes its stock journal row. floorPost turns the other
 // receipt's flag first.
 void floorPostLines(Database& db, const std::vector<FloorLine>& lines, int sign, bool bare = false)
 {
@@ -132,6 +133,12 @@ void floorPostLines(Database& db, const std::vector<FloorLine>& lines, int sign,
                 ->query({l.code});
         update(QStringLiteral("库存"))->exec(values);
         update(QStringLiteral("库存2"))->exec(values);
+        // Every posting writes its stock journal row.
+        if (!bare)
+            statement(QStringLiteral("j"),
+                      QStringLiteral("insert into 库存流水(编码,仓库,单据类型,单号,序号,数量,金额,时间,操作员) "
+                                     "values(?,?,'OJ','',0,?,?,'2024-01-01 00:00:00','')"))
+                ->exec({l.code, l.warehouse, values.at(0), values.at(1)});
     }
 }
 
@@ -360,7 +367,7 @@ private slots:
             {
                 TransactionGuard tx(db);
                 StockPoster poster(db);
-                const StockRule& rule = *otherReceiptKind().stock;
+                const StockRule& rule = otherReceiptKind().stock->rule;
                 for (const StockDirection dir : {StockDirection::Audit, StockDirection::Unaudit}) {
                     for (const FloorLine& l : lines) {
                         StockLine sl;

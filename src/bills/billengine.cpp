@@ -86,6 +86,8 @@ ToolbarState toolbarFor(BillState state)
 
 struct BillEngine::Impl
 {
+    Impl(Session& session, const BillKind& kind) : service(session, kind) {}
+    BillService service;
     Rows list;                  // the navigation rows
     int position = -1;          // the list row on screen; -1: none
     QString singleNumber;       // the list is this one bill (opened from the query window)
@@ -96,23 +98,9 @@ struct BillEngine::Impl
 };
 
 BillEngine::BillEngine(Session& session, const BillKind& kind, QObject* parent)
-    : QObject(parent), m_session(session), m_kind(kind), d(std::make_unique<Impl>())
+    : QObject(parent), m_session(session), m_kind(kind), d(std::make_unique<Impl>(session, kind))
 {
-    LineEditorConfig config;
-    config.layout = kind.layout;
-    config.priceSource = kind.priceSource;
-    config.pricePicture = kind.usePricePicture ? session.settings.pricePicture() : QStringLiteral("0.00");
-    config.defaultDiscount = kind.defaultDiscountKey.isEmpty()
-                                 ? kind.defaultDiscount
-                                 : session.settings.value(kind.defaultDiscountKey, kind.defaultDiscount);
-    config.defaultWarehouse = defaultWarehouse();
-    config.unitHintPrefix = kind.unitHintPrefix;
-    config.stockCheck = kind.stockCheck;
-    config.fillProductionDate = kind.fillProductionDate;
-    config.recalcZeroQuantity = kind.recalcZeroQuantity;
-    config.priceEditable = kind.priceEditable;
-    config.defaultWarehouseOnly = kind.defaultWarehouseOnly;
-    m_lines = std::make_unique<BillLineModel>(session, config);
+    m_lines = std::make_unique<BillLineModel>(session, LineEditorConfigOf(session, kind));
 }
 
 BillEngine::~BillEngine() = default;
@@ -250,7 +238,7 @@ void BillEngine::warnMissingWarehouses(const QStringList& missing)
     if (!m_kind.warnMissingWarehouse || !m_kind.stock)
         return;
     for (const QString& w : missing)
-        m_session.prompter.warn(StockPoster::missingWarehouseText(*m_kind.stock, w));
+        m_session.prompter.warn(StockPoster::missingWarehouseText(m_kind.stock->rule, w));
 }
 
 void BillEngine::showLastBill()
@@ -355,146 +343,36 @@ bool BillEngine::SaveBill()
     if (m_state != BillState::Editing)
         return false;
     Session& s = m_session;
-    Database& db = s.db;
     const bool isNew = m_newBill;
-    const QString oldNumber = number();
-    bool kept = false;
-    HeaderValues header = m_header;
+    BillResult result;
     try {
-        if (m_kind.checkBeforeSave && !m_kind.checkBeforeSave(s, m_header, *m_lines))
+        if (!d->service.CheckBeforeSave(s, m_header, *m_lines))
             return false;
-        m_lines->PrepareLinesForSave();
-        const QList<int> rows = m_lines->validRows();
-
-        // Prepared statements go after the transaction has ended (see AuditBill).
-        std::optional<Statement> insertHeader;
-        std::optional<Statement> insertLine;
-        std::optional<GoodsUnitsReader> goodsReader;
-        TransactionGuard tx(db);
-        if (!isNew) {
-            // Only an unaudited bill is replaced; one audited or deleted meanwhile is left alone.
-            const int removed = db.exec(QStringLiteral("delete from ") + quoteIdentifier(m_kind.headerTable) +
-                                            QStringLiteral(" where 单号=? and 审核标志=0"),
-                                        {oldNumber});
-            if (removed != 1) {
-                const bool exists =
-                    db.exists(QStringLiteral("select 1 from ") + quoteIdentifier(m_kind.headerTable) +
-                                  QStringLiteral(" where 单号=?"),
-                              {oldNumber});
-                throw BillRefusal(exists ? QStringLiteral("此单据已经审核,不能修改!")
-                                         : QStringLiteral("此单据已经被删除,不能保存!"));
-            }
-            db.exec(QStringLiteral("delete from ") + quoteIdentifier(m_kind.lineTable) +
-                        QStringLiteral(" where 单号=?"),
-                    {oldNumber});
-        }
-
-        // The stored values of every line whose goods still exist; the total is theirs.
-        struct Pending
-        {
-            HeaderValues values;
-        };
-        QList<Pending> pending;
-        Decimal total;
-        const QString amountColumn = m_kind.stockColumns.amount;
-        goodsReader.emplace(db);
-        for (const int row : rows) {
-            const QString code = m_lines->cell(row, LineRole::Code).trimmed();
-            const std::optional<GoodsUnits> goods = goodsReader->read(code);
-            if (!goods)
-                continue;
-            const SaveLineContext ctx{s, header, m_lines->line(row), m_kind.layout, *goods, row + 1};
-            HeaderValues values = m_kind.lineValues(ctx);
-            if (!values.contains(QStringLiteral("序号")))
-                values.insert(QStringLiteral("序号"), row + 1);
-            total += values.contains(amountColumn) ? Decimal::fromVariant(values.value(amountColumn))
-                                                   : ctx.number(LineRole::Amount);
-            pending.append({values});
-        }
-
-        if (pending.isEmpty() && !m_kind.keepWithoutLines) {
-            // Nothing worth keeping: a new bill leaves no trace, a changed one is gone.
-            if (!isNew)
-                WriteOperationLog(
-                    db, s.login.ComputerName, s.login.OperatorName, s.login.JobNo, QStringLiteral("重要"),
-                    QStringLiteral("修改") + m_kind.noun + QStringLiteral("单据,单据号为:") + oldNumber);
-            tx.commit();
-        } else {
-            header.insert(m_kind.totalColumn, total.toVariant());
-            header.insert(flagColumn, 0);
-            for (const QString& c : m_kind.headerInsertColumns) {
-                if (c == numberColumn || c == m_kind.totalColumn || c == flagColumn)
-                    continue;
-                const QVariant v = header.value(c);
-                const QVariant def = m_kind.headerDefaults.value(c);
-                const QString text = v.isNull() ? QString() : v.toString().trimmed();
-                const bool numeric = def.isValid() && Decimal::parse(def.toString()).has_value();
-                if (text.isEmpty() || (numeric && !Decimal::parse(text)))
-                    header.insert(c, def.isValid() ? def : QVariant(QString()));
-                else
-                    header.insert(c, numeric ? Decimal::fromText(text).toVariant() : QVariant(v.toString()));
-            }
-            if (m_kind.prepareHeader)
-                m_kind.prepareHeader(s, header);
-
-            // A number taken meanwhile by another workstation moves on to the next free one; the
-            // insert skips a taken number instead of failing, so the transaction stays usable.
-            insertHeader.emplace(
-                db, QStringLiteral("insert into ") + quoteIdentifier(m_kind.headerTable) + QLatin1Char('(') +
-                        m_kind.headerInsertColumns.join(QLatin1Char(',')) + QStringLiteral(") values(") +
-                        placeholders(m_kind.headerInsertColumns.size()) +
-                        QStringLiteral(") on conflict (单号) do nothing"));
-            QString n = oldNumber;
-            QDateTime moment = d->numberMoment.isValid() ? d->numberMoment : QDateTime::currentDateTime();
-            for (int attempt = 0;; ++attempt) {
-                header.insert(numberColumn, n);
-                QVariantList values;
-                for (const QString& c : m_kind.headerInsertColumns)
-                    values << header.value(c);
-                if (insertHeader->exec(values) == 1)
-                    break;
-                if (!isNew || attempt >= 86400)
-                    throw BillRefusal(QStringLiteral("单据号") + n + QStringLiteral("已经存在,不能保存!"));
-                moment = moment.addSecs(1);
-                n = makeNumber(moment);
-            }
-
-            WriteOperationLog(db, s.login.ComputerName, s.login.OperatorName, s.login.JobNo,
-                              QStringLiteral("重要"),
-                              (isNew ? QStringLiteral("新增") : QStringLiteral("修改")) + m_kind.noun +
-                                  QStringLiteral("单据,单据号为:") + n);
-
-            insertLine.emplace(db, QStringLiteral("insert into ") + quoteIdentifier(m_kind.lineTable) +
-                                       QLatin1Char('(') + m_kind.lineInsertColumns.join(QLatin1Char(',')) +
-                                       QStringLiteral(") values(") +
-                                       placeholders(m_kind.lineInsertColumns.size()) + QLatin1Char(')'));
-            for (Pending& p : pending) {
-                p.values.insert(numberColumn, n);
-                QVariantList values;
-                for (const QString& c : m_kind.lineInsertColumns)
-                    values << p.values.value(c);
-                insertLine->exec(values);
-            }
-            if (m_kind.afterSave)
-                m_kind.afterSave(s, header, *m_lines);
-            tx.commit();
-            kept = true;
-            d->savedNumber = n;
-        }
+        std::optional<int> version;
+        if (!isNew && m_header.contains(m_kind.versionColumn))
+            version = m_header.value(m_kind.versionColumn).toInt();
+        result = d->service.Store(m_header, *m_lines, isNew, number(), version,
+                                  d->numberMoment.isValid() ? d->numberMoment : QDateTime::currentDateTime());
     } catch (...) {
         ShowFailure(s.prompter);
         return false;
     }
+    if (!result.done()) {
+        showResultFailure(result);
+        return false;
+    }
+    if (result.stored)
+        d->savedNumber = result.number;
 
     // Back to browsing the unaudited bills, on the last one.
-    m_header = header;
+    m_header = result.header;
     m_newBill = false;
     m_lines->setEditing(false);
     d->singleNumber.clear();
     if (m_kind.reloadByNumberAfterSave)
         d->orderByNumber = true;
     showLastBill();
-    return kept;
+    return result.stored;
 }
 
 bool BillEngine::DeleteBill()
@@ -505,28 +383,9 @@ bool BillEngine::DeleteBill()
     const QString n = number();
     if (!s.prompter.ask(QStringLiteral("确定要删除本单据吗？"), programTitle) || n.isEmpty())
         return false;
-    try {
-        TransactionGuard tx(s.db);
-        const int removed = s.db.exec(QStringLiteral("delete from ") + quoteIdentifier(m_kind.headerTable) +
-                                          QStringLiteral(" where 单号=? and 审核标志=0"),
-                                      {n});
-        if (removed != 1) {
-            const bool exists =
-                s.db.exists(QStringLiteral("select 1 from ") + quoteIdentifier(m_kind.headerTable) +
-                                QStringLiteral(" where 单号=?"),
-                            {n});
-            throw BillRefusal(exists ? QStringLiteral("此单据已经审核,不能删除!")
-                                     : QStringLiteral("此单据已经被删除!"));
-        }
-        s.db.exec(QStringLiteral("delete from ") + quoteIdentifier(m_kind.lineTable) +
-                      QStringLiteral(" where 单号=?"),
-                  {n});
-        WriteOperationLog(s.db, s.login.ComputerName, s.login.OperatorName, s.login.JobNo,
-                          QStringLiteral("重要"),
-                          QStringLiteral("删除") + m_kind.noun + QStringLiteral("单据,单据号为:") + n);
-        tx.commit();
-    } catch (...) {
-        ShowFailure(s.prompter);
+    const BillResult result = d->service.Delete(n, loadedVersion());
+    if (!result.done()) {
+        showResultFailure(result);
         return false;
     }
     s.prompter.message(QStringLiteral("删除成功!"));
@@ -534,43 +393,6 @@ bool BillEngine::DeleteBill()
     showLastBill();
     return true;
 }
-
-namespace {
-
-// The stored lines of a bill as the stock ledger sees them, posted in one direction.
-// A line whose goods item is gone cannot be valued: the audit refuses it; an un-audit finds
-// nothing left to give back (the goods' stock rows went with it) and passes it by.
-void postStoredLines(Session& s, const BillKind& kind, const QString& number, StockPoster& poster,
-                     StockDirection direction)
-{
-    if (!kind.stock)
-        return;
-    const StockLineColumns& c = kind.stockColumns;
-    QStringList columns{c.warehouse, codeColumn, c.unit, c.quantity, c.amount};
-    if (!c.baseQuantity.isEmpty())
-        columns << c.baseQuantity;
-    const Rows lines =
-        s.db.query(QStringLiteral("select ") + columns.join(QLatin1Char(',')) + QStringLiteral(" from ") +
-                       quoteIdentifier(kind.lineTable) + QStringLiteral(" where 单号=? order by 序号"),
-                   {number});
-    for (const Row& r : lines) {
-        StockLine line;
-        line.warehouse = r.value(0).toString();
-        line.code = r.value(1).toString().trimmed();
-        if (!hasCode(line.code))
-            continue;
-        line.unit = r.value(2).toString();
-        line.quantity = Decimal::fromVariant(r.value(3));
-        line.amount = Decimal::fromVariant(r.value(4));
-        if (!c.baseQuantity.isEmpty())
-            line.baseQuantity = Decimal::fromVariant(r.value(5));
-        const PostOutcome out = poster.PostStockLine(*kind.stock, direction, line);
-        if (!out.goodsFound && direction == StockDirection::Audit)
-            throw BillRefusal(QStringLiteral("商品[") + line.code + QStringLiteral("]已经不存在,不能审核!"));
-    }
-}
-
-} // namespace
 
 bool BillEngine::AuditBill(const QDate& today)
 {
@@ -599,17 +421,17 @@ bool BillEngine::AuditBill(const QDate& today)
             !s.prompter.ask(m_kind.auditQuestion, QStringLiteral("单据审核")))
             return false;
 
-        // The poster's prepared statements go after the transaction has ended: PostgreSQL
-        // cannot free them inside an aborted one.
-        StockPoster poster(s.db);
-        TransactionGuard tx(s.db);
-        stored = AuditStored(n, today, poster);
-        missing = poster.missingWarehouses();
-        tx.commit();
     } catch (...) {
         ShowFailure(s.prompter);
         return false;
     }
+    const BillResult result = d->service.Audit(n, loadedVersion(), today);
+    if (!result.done()) {
+        showResultFailure(result);
+        return false;
+    }
+    stored = result.header;
+    missing = result.missingWarehouses;
 
     // The audited bill stays on screen; the list behind it holds the unaudited bills again.
     m_header = stored.isEmpty() ? m_header : stored;
@@ -631,32 +453,27 @@ bool BillEngine::AuditBill(const QDate& today)
 
 HeaderValues BillEngine::AuditStored(const QString& n, const QDate& today, StockPoster& poster)
 {
-    Session& s = m_session;
-    const QString date = today.toString(QStringLiteral("yyyy-MM-dd"));
-    const int changed = s.db.exec(QStringLiteral("update ") + quoteIdentifier(m_kind.headerTable) +
-                                      QStringLiteral(" set 审核标志=1, ") + m_kind.auditDateColumn +
-                                      QStringLiteral("=? where 单号=? and 审核标志=0"),
-                                  {date, n});
-    if (changed != 1) {
-        const bool exists =
-            s.db.exists(QStringLiteral("select 1 from ") + quoteIdentifier(m_kind.headerTable) +
-                            QStringLiteral(" where 单号=?"),
-                        {n});
-        throw BillRefusal(exists ? QStringLiteral("此单据已经审核,不能重复审核!")
-                                 : QStringLiteral("此单据已经被删除,不能审核!"));
-    }
-    WriteOperationLog(s.db, s.login.ComputerName, s.login.OperatorName, s.login.JobNo, QStringLiteral("重要"),
-                      QStringLiteral("审核") + m_kind.noun + QStringLiteral("单据,单据号为:") + n);
-    const Rows header = s.db.query(QStringLiteral("select * from ") + quoteIdentifier(m_kind.headerTable) +
-                                       QStringLiteral(" where 单号=?"),
-                                   {n});
-    HeaderValues stored = header.isEmpty() ? HeaderValues() : valuesOf(header.first());
-    postStoredLines(s, m_kind, n, poster, StockDirection::Audit);
-    if (m_kind.afterAudit) {
-        AuditContext ctx{s, n, stored, poster, StockDirection::Audit};
-        m_kind.afterAudit(ctx);
-    }
-    return stored;
+    return d->service.AuditInside(n, today, poster);
+}
+
+BillService& BillEngine::service()
+{
+    return d->service;
+}
+
+std::optional<int> BillEngine::loadedVersion() const
+{
+    if (!m_header.contains(m_kind.versionColumn))
+        return std::nullopt;
+    return m_header.value(m_kind.versionColumn).toInt();
+}
+
+void BillEngine::showResultFailure(const BillResult& result)
+{
+    if (result.outcome == BillOutcome::Failed)
+        m_session.prompter.error(result.text);
+    else if (!result.text.isEmpty())
+        m_session.prompter.warn(result.text);
 }
 
 QString BillEngine::savedNumber() const
@@ -670,67 +487,27 @@ bool BillEngine::UnauditBill()
     if (m_state != BillState::UnauditMode)
         return false;
     const QString n = number();
-    const QString logText = QStringLiteral("反审核") + m_kind.noun + QStringLiteral("单据,单据号为:") + n;
-    auto writeLog = [&s, &logText] {
-        WriteOperationLog(s.db, s.login.ComputerName, s.login.OperatorName, s.login.JobNo,
-                          QStringLiteral("重要"), logText);
-    };
-    QStringList missing;
     if (!CheckRight(s, m_kind.unauditRight, MessageKind::Warning, m_kind.unauditRightTitle))
         return false;
     try {
-        if (m_kind.unauditRefusal) {
-            const QString why = m_kind.unauditRefusal(s, n, m_header);
-            if (!why.isEmpty()) {
-                s.prompter.warn(why);
-                return false;
-            }
+        const QString why = d->service.UnauditRefusal(n, m_header);
+        if (!why.isEmpty()) {
+            s.prompter.warn(why);
+            return false;
         }
         if (!s.prompter.ask(m_kind.unauditQuestion, QStringLiteral("单据反审")))
             return false;
-
-        std::unique_ptr<StockPoster> poster; // outlives the transaction, see AuditBill
-        TransactionGuard tx(s.db);
-        // A kind that logs "before" has its row first in the same transaction, so a refused or
-        // failed un-audit leaves no log row behind.
-        if (m_kind.logUnauditBeforeQuestion)
-            writeLog();
-        const int changed = s.db.exec(QStringLiteral("update ") + quoteIdentifier(m_kind.headerTable) +
-                                          QStringLiteral(" set 审核标志=0 where 单号=? and 审核标志=1"),
-                                      {n});
-        if (changed != 1) {
-            const bool exists =
-                s.db.exists(QStringLiteral("select 1 from ") + quoteIdentifier(m_kind.headerTable) +
-                                QStringLiteral(" where 单号=?"),
-                            {n});
-            throw BillRefusal(exists ? QStringLiteral("此单据已经反审核,不能重复反审核!")
-                                     : QStringLiteral("此单据已经被删除,不能反审核!"));
-        }
-        if (!m_kind.logUnauditBeforeQuestion)
-            writeLog();
-        const Rows header =
-            s.db.query(QStringLiteral("select * from ") + quoteIdentifier(m_kind.headerTable) +
-                           QStringLiteral(" where 单号=?"),
-                       {n});
-        const HeaderValues stored = header.isEmpty() ? HeaderValues() : valuesOf(header.first());
-        if (m_kind.unauditRefusal) {
-            const QString why = m_kind.unauditRefusal(s, n, stored);
-            if (!why.isEmpty())
-                throw BillRefusal(why);
-        }
-        poster = std::make_unique<StockPoster>(s.db);
-        if (m_kind.beforeUnaudit) {
-            AuditContext ctx{s, n, stored, *poster, StockDirection::Unaudit};
-            m_kind.beforeUnaudit(ctx);
-        }
-        postStoredLines(s, m_kind, n, *poster, StockDirection::Unaudit);
-        missing = poster->missingWarehouses();
-        tx.commit();
-        m_header = stored;
     } catch (...) {
         ShowFailure(s.prompter);
         return false;
     }
+    const BillResult result = d->service.Unaudit(n, loadedVersion());
+    if (!result.done()) {
+        showResultFailure(result);
+        return false;
+    }
+    m_header = result.header;
+    const QStringList missing = result.missingWarehouses;
 
     warnMissingWarehouses(missing);
     s.prompter.message(QStringLiteral("反审核成功!"));
@@ -893,16 +670,7 @@ bool BillEngine::CanClose()
 
 QString BillEngine::defaultWarehouse() const
 {
-    if (m_kind.defaultWarehouseKey.isEmpty())
-        return m_session.login.DefaultWarehouse;
-    const QString name = m_session.settings.defaultWarehouse(m_kind.defaultWarehouseKey);
-    try {
-        if (m_session.db.exists(QStringLiteral("select 1 from 货位 where 货位名称=?"), {name}))
-            return name;
-    } catch (const DbError&) {
-        // No warehouse list: no default.
-    }
-    return {};
+    return KindDefaultWarehouse(m_session, m_kind);
 }
 
 } // namespace mzt

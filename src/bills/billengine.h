@@ -9,6 +9,7 @@
 
 #include "billkind.h"
 #include "billlines.h"
+#include "billservice.h"
 #include "database.h"
 
 #include <QDate>
@@ -25,14 +26,6 @@ namespace mzt {
 
 struct Session;
 class Report;
-
-// A reason to refuse found inside an action's transaction: the transaction is rolled back
-// first, then the text is shown.
-class BillRefusal final : public ActionRefusal
-{
-public:
-    explicit BillRefusal(const QString& text) : ActionRefusal(text) {}
-};
 
 enum class BillState
 {
@@ -128,6 +121,8 @@ public:
     // its statements outlive it), the kind's afterAudit. Returns the stored header. An action
     // that moves more than the bill (a counter sale paid at once) builds on it.
     HeaderValues AuditStored(const QString& number, const QDate& today, StockPoster& poster);
+    // The service beneath: the same actions by number, with results instead of messages.
+    BillService& service();
     // The number the last successful SaveBill stored the bill under (a new bill's number may
     // have moved on); empty before.
     QString savedNumber() const;
@@ -183,7 +178,10 @@ private:
     bool loadBill(const QString& number);
     void clearScreen();
     QString makeNumber(const QDateTime& moment) const;
-    bool storeBill();
+    // The version of the bill on screen as it was loaded; nullopt for a new bill.
+    std::optional<int> loadedVersion() const;
+    // A refused or failed action's text, shown as a warning or as the server's error.
+    void showResultFailure(const BillResult& result);
 
     Session& m_session;
     const BillKind& m_kind;

@@ -4,6 +4,7 @@
 // texts, templates and the hooks its audit adds. The engine (billengine.h) knows no kind;
 // the kinds live above it in their subsystem folders.
 
+#include "billdebts.h"
 #include "billlines.h"
 #include "database.h"
 #include "stockledger.h"
@@ -58,6 +59,7 @@ struct StockLineColumns
     QString quantity = QStringLiteral("件数量");
     QString baseQuantity = QStringLiteral("数量"); // smallest units; empty: computed at posting
     QString amount = QStringLiteral("金额");
+    QString targetWarehouse; // a transfer's destination (入库仓库)
 };
 
 struct BillKind
@@ -88,6 +90,8 @@ struct BillKind
     QString operatorColumn = QStringLiteral("操作员");
     QString totalColumn = QStringLiteral("金额合计");
     QString auditDateColumn = QStringLiteral("日期"); // set to the audit date (盘点: 审核日期)
+    // Moves on at every save, audit and un-audit, so that a window acts only on the bill it loaded.
+    QString versionColumn = QStringLiteral("版本");
     // Header values a new bill keeps from the bill on screen (客户订单: 发票号码, 帐户 …).
     QStringList newBillKeeps;
 
@@ -116,7 +120,9 @@ struct BillKind
     bool keepWithoutLines = false;
 
     // Audit and un-audit.
-    std::optional<StockRule> stock; // nullopt: the kind moves no stock
+    std::optional<StockEffect> stock; // nullopt: the kind moves no stock
+    // The receivable or payable the audit writes and the un-audit takes back; nullopt: none.
+    std::optional<BillDebtRule> debt;
     StockLineColumns stockColumns;
     // The bill number of a new bill at a moment; empty: MakeBillNumber(prefix, moment).
     // A number taken meanwhile moves on second by second through this function.
@@ -182,7 +188,7 @@ struct BillKind
     // The text after a successful audit when it depends on the bill (receivable made or not).
     std::function<QString(const HeaderValues& header)> auditDoneText;
 
-    QString missingWarehouseWord() const { return stock ? stock->warehouseWord : QString(); }
+    QString missingWarehouseWord() const { return stock ? stock->rule.warehouseWord : QString(); }
 };
 
 } // namespace mzt

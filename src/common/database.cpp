@@ -511,6 +511,18 @@ DbError::DbError(const QString& message, const QString& statement)
 {
 }
 
+DbError::DbError(const QSqlError& error, const QString& statement)
+    : DbError(errorText(error), statement)
+{
+    m_code = error.nativeErrorCode();
+}
+
+bool DbError::isTransient() const
+{
+    // PostgreSQL's deadlock_detected and serialization_failure: the whole action may be run again.
+    return m_code == QLatin1String("40P01") || m_code == QLatin1String("40001");
+}
+
 InvalidNameError::InvalidNameError(const QString& name, const QString& why)
     : DbError(QStringLiteral("名称“%1”不能用作数据表名:%2").arg(name, why)), m_name(name)
 {
@@ -636,7 +648,7 @@ struct Statement::Impl
 Statement::Statement(Database& db, const QString& sql) : m(std::make_unique<Impl>(db, sql))
 {
     if (!m->q.prepare(sql))
-        throw DbError(errorText(m->q.lastError()), sql);
+        throw DbError(m->q.lastError(), sql);
 }
 
 Statement::~Statement() = default;
@@ -647,7 +659,7 @@ int Statement::exec(const QVariantList& values)
     m->db.settleStream();
     bindAll(m->q, values);
     if (!m->q.exec())
-        throw DbError(errorText(m->q.lastError()), m->sql);
+        throw DbError(m->q.lastError(), m->sql);
     const int n = m->q.numRowsAffected();
     m->q.finish();
     return n;
@@ -657,7 +669,7 @@ Rows Statement::query(const QVariantList& values)
 {
     bindAll(m->q, values);
     if (!m->q.exec())
-        throw DbError(errorText(m->q.lastError()), m->sql);
+        throw DbError(m->q.lastError(), m->sql);
     Rows rows = readAll(m->q);
     m->q.finish();
     return rows;
@@ -751,7 +763,7 @@ struct RowStream::Impl
         const QSqlError error = query->lastError();
         close();
         if (error.isValid())
-            throw DbError(errorText(error), sql);
+            throw DbError(error, sql);
         return false;
     }
 
@@ -834,7 +846,7 @@ std::unique_ptr<RowStream> Database::stream(const QString& sql, const QVariantLi
         ok = q.exec();
     }
     if (!ok)
-        throw DbError(errorText(q.lastError()), sql);
+        throw DbError(q.lastError(), sql);
     const QSqlRecord record = q.record();
     for (int i = 0; i < record.count(); ++i)
         impl->names.append(record.fieldName(i));
@@ -903,7 +915,7 @@ int Database::exec(const QString& sql, const QVariantList& values)
         }
     }
     if (!ok)
-        throw DbError(errorText(q.lastError()), sql);
+        throw DbError(q.lastError(), sql);
     return q.numRowsAffected();
 }
 
@@ -922,7 +934,7 @@ Rows Database::query(const QString& sql, const QVariantList& values)
         }
     }
     if (!ok)
-        throw DbError(errorText(q.lastError()), sql);
+        throw DbError(q.lastError(), sql);
     return readAll(q);
 }
 

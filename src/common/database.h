@@ -4,6 +4,7 @@
 #include <QExplicitlySharedDataPointer>
 #include <QList>
 #include <QSqlDatabase>
+#include <QSqlError>
 #include <QSqlField>
 #include <QSqlRecord>
 #include <QString>
@@ -23,12 +24,18 @@ class DbError : public std::runtime_error
 {
 public:
     DbError(const QString& message, const QString& statement = {});
+    DbError(const QSqlError& error, const QString& statement);
     const QString& message() const { return m_message; }
     const QString& statement() const { return m_statement; }
+    // The server's error code (SQLSTATE on PostgreSQL); empty when not from the server.
+    const QString& code() const { return m_code; }
+    // A deadlock or serialisation failure: nothing was kept and the action may be run again.
+    bool isTransient() const;
 
 private:
     QString m_message;
     QString m_statement;
+    QString m_code;
 };
 
 // A name the database cannot take as a table or column name.

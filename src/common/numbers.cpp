@@ -1,5 +1,7 @@
 #include "numbers.h"
 
+#include "database.h"
+
 namespace mzt {
 
 bool IsValidNumber(const QString& t) noexcept
@@ -17,6 +19,11 @@ bool IsValidNumber(const QString& t) noexcept
 QString MakeBillNumber(const QString& prefix, const QDateTime& now)
 {
     return prefix + now.toString(QStringLiteral("yyyyMMdd")) + now.toString(QStringLiteral("HHmmss"));
+}
+
+bool IssueNumber(Database& db, const QString& number)
+{
+    return db.exec(QStringLiteral("insert into 已发单号(单号) values(?) on conflict (单号) do nothing"), {number}) == 1;
 }
 
 } // namespace mzt

@@ -14,4 +14,12 @@ bool IsValidNumber(const QString& t) noexcept;
 // so that 2011-01-12 and 2011-11-02 give different numbers (X20110305140709).
 QString MakeBillNumber(const QString& prefix, const QDateTime& now = QDateTime::currentDateTime());
 
+class Database;
+
+// Hands a bill number or money code out for good, inside the transaction that stores its
+// document: true when it was free, false when it was ever handed out before (the document
+// may have been deleted since; the number still names it). A number handed out in a
+// transaction that rolls back is free again.
+bool IssueNumber(Database& db, const QString& number);
+
 } // namespace mzt

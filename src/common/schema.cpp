@@ -2,6 +2,7 @@
 
 #include "database.h"
 
+#include <QDateTime>
 #include <QDir>
 #include <QFile>
 #include <QMap>
@@ -113,6 +114,59 @@ int existingVersion(Database& db, const QMap<int, QStringList>& steps)
     return version;
 }
 
+// The stock journal begins with what the stock rows hold when it is made: one opening row per
+// warehouse row that is not zero, and one without a warehouse for what 库存 holds beyond its
+// warehouses (a warehouse removed with stock in it), so that every row equals its journal.
+void openStockJournal(Database& db)
+{
+    if (db.exists(QStringLiteral("select 1 from 库存流水")))
+        return;
+    const QString now = QDateTime::currentDateTime().toString(QStringLiteral("yyyy-MM-dd HH:mm:ss"));
+    const QString opening = QStringLiteral("期初");
+    const Rows warehouses = db.query(QStringLiteral("select distinct 货位名称 from 货位 where 货位名称 is not null"));
+    for (const Row& w : warehouses) {
+        const QString name = w.value(0).toString();
+        if (name.trimmed().isEmpty() || !Dialect::identifierProblem(name).isEmpty() || !db.tableExists(name) ||
+            name == QStringLiteral("库存") || name == QStringLiteral("库存2"))
+            continue;
+        db.exec(QStringLiteral("insert into 库存流水(编码,仓库,单据类型,单号,序号,数量,金额,时间,操作员) "
+                               "select 编码,?,?,'',0,coalesce(数量,0),coalesce(金额,0),?,'' from ") +
+                    quoteIdentifier(name) + QStringLiteral(" where coalesce(数量,0)<>0 or coalesce(金额,0)<>0"),
+                {name, opening, now});
+    }
+    db.exec(QStringLiteral("insert into 库存流水(编码,仓库,单据类型,单号,序号,数量,金额,时间,操作员) "
+                           "select k.编码,'',?,'',0,coalesce(k.数量,0)-coalesce(j.q,0),"
+                           "coalesce(k.金额,0)-coalesce(j.a,0),?,'' from 库存 k left join "
+                           "(select 编码,sum(数量) as q,sum(金额) as a from 库存流水 group by 编码) j "
+                           "on j.编码=k.编码 where coalesce(k.数量,0)<>coalesce(j.q,0) or "
+                           "coalesce(k.金额,0)<>coalesce(j.a,0)"),
+            {opening, now});
+}
+
+// Every bill header carries 版本: each save, audit and un-audit moves it on, so that a window
+// acts only on the bill it loaded. Added where it is missing, so that the step can run again.
+void addBillVersions(Database& db)
+{
+    static const QStringList headers = QStringLiteral("销售主,销售退货主,进货主,退货主,其它入库主,其它出库主,"
+                                                      "客户订单主,采购订单主,盘点主,库存调拨主,归还主")
+                                           .split(QLatin1Char(','));
+    for (const QString& table : headers) {
+        if (!db.tableExists(table) || db.columns(table).contains(QStringLiteral("版本")))
+            continue;
+        db.exec(QStringLiteral("alter table ") + quoteIdentifier(table) +
+                QStringLiteral(" add column 版本 INTEGER NOT NULL DEFAULT 0"));
+    }
+}
+
+// Work a step needs beyond its statements, in the step's transaction.
+void afterStep(Database& db, int step)
+{
+    if (step == 5) {
+        addBillVersions(db);
+        openStockJournal(db);
+    }
+}
+
 void writeVersion(Database& db, int version)
 {
     if (!db.tableExists(QStringLiteral("架构版本")))
@@ -187,6 +241,7 @@ int SchemaInstaller::install(Database& db)
         }
         for (const QString& statement : splitStatements(text))
             db.exec(statement);
+        afterStep(db, it.key());
         writeVersion(db, it.key());
         tx.commit();
         version = it.key();

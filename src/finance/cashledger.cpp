@@ -19,9 +19,12 @@ QString MakeMoneyCode(Database& db, const QString& prefix, const QStringList& pr
     // The next code after the highest one of this second, never a gap below it: a code freed
     // meanwhile (a pending row renumbered at posting, or deleted) must not be handed out again,
     // or a later posting would sort before the earlier ones and break the running balance.
+    // The record of issued numbers remembers codes whose documents are gone.
     const QString last = base + QStringLiteral("99");
     QString highest;
-    for (const QString& probe : probes) {
+    QStringList all = probes;
+    all << QStringLiteral("已发单号.单号");
+    for (const QString& probe : all) {
         const qsizetype dot = probe.indexOf(QLatin1Char('.'));
         const QString column = quoteIdentifier(probe.mid(dot + 1));
         const auto v = db.scalar(QStringLiteral("select max(") + column + QStringLiteral(") from ") +
@@ -32,12 +35,14 @@ QString MakeMoneyCode(Database& db, const QString& prefix, const QStringList& pr
         if (taken > highest)
             highest = taken;
     }
-    if (highest.isEmpty())
-        return base;
-    const int next = highest == base ? 1 : highest.mid(base.size()).toInt() + 1;
-    if (next > 99)
-        throw MoneyRefusal(QStringLiteral("同一秒内生成的编码过多,请稍后再试!"));
-    return base + QStringLiteral("%1").arg(next, 2, 10, QLatin1Char('0'));
+    int next = highest.isEmpty() ? 0 : highest == base ? 1 : highest.mid(base.size()).toInt() + 1;
+    for (;; ++next) {
+        if (next > 99)
+            throw MoneyRefusal(QStringLiteral("同一秒内生成的编码过多,请稍后再试!"));
+        const QString code = next == 0 ? base : base + QStringLiteral("%1").arg(next, 2, 10, QLatin1Char('0'));
+        if (IssueNumber(db, code))
+            return code;
+    }
 }
 
 CashLedger::CashLedger(Database& db) : m_db(db) {}

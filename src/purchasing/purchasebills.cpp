@@ -10,69 +10,6 @@ namespace mzt {
 
 namespace {
 
-const QString payableTable = QStringLiteral("采购应付款表");
-
-// The payable of a bill is still as its audit made it: nothing paid, nothing netted, open.
-bool payableUntouched(const Row& r)
-{
-    const Decimal due = Decimal::fromVariant(r.value(QStringLiteral("应付金额")));
-    const Decimal roundOff = Decimal::fromVariant(r.value(QStringLiteral("去零头")));
-    const Decimal paid = Decimal::fromVariant(r.value(QStringLiteral("已付金额")));
-    const Decimal owed = Decimal::fromVariant(r.value(QStringLiteral("还欠进货款")));
-    return paid.isZero() && owed == due - roundOff &&
-           r.value(QStringLiteral("付清状态")).toString().trimmed() == QStringLiteral("未付清");
-}
-
-// Un-audit is refused while a payment names the bill or its payable is no longer untouched.
-// Inside the un-audit's transaction the payable rows stay locked until it ends.
-QString unauditRefusal(Session& s, const QString& number, const HeaderValues&)
-{
-    if (s.db.exists(QStringLiteral("select 处理单据 from 采购付款表 where 处理单据=?"), {number}))
-        return paymentExistsText();
-    const Rows payables =
-        s.db.query(QStringLiteral("select 应付金额,去零头,已付金额,还欠进货款,付清状态 from 采购应付款表 "
-                                  "where 处理单据=?") +
-                       s.db.dialect().forUpdate(),
-                   {number});
-    for (const Row& r : payables) {
-        if (!payableUntouched(r))
-            return payableTouchedText();
-    }
-    return {};
-}
-
-// The payable of an audited bill: sign +1 for a receipt, −1 for a return. Only when the
-// total is above 0 and the bill has none yet.
-void createPayable(AuditContext& c, int sign, const QString& orderNumber)
-{
-    const Decimal total = Decimal::fromVariant(c.header.value(QStringLiteral("金额合计")));
-    if (total <= Decimal())
-        return;
-    if (c.session.db.exists(QStringLiteral("select 处理单据 from 采购应付款表 where 处理单据=?"), {c.number}))
-        return;
-    const Decimal roundOff = Decimal::fromVariant(c.header.value(QStringLiteral("本次付款")));
-    const Decimal s = Decimal(sign);
-    const QString today = c.header.value(QStringLiteral("日期")).toString();
-    c.session.db.exec(
-        QStringLiteral("insert into 采购应付款表(订单号,处理单据,供应商,应付款编码,发生日期,付款日期,"
-                       "应付金额,去零头,已付金额,还欠进货款,录入日期,付清状态,发票号) "
-                       "values(?,?,?,?,?,?,?,?,?,?,?,?,?)"),
-        {orderNumber, c.number, c.header.value(QStringLiteral("公司名")).toString(),
-         MakeBillNumber(QStringLiteral("YF")), today, today, (total * s).toVariant(),
-         (roundOff * s).toVariant(), Decimal().toVariant(), ((total - roundOff) * s).toVariant(), today,
-         QStringLiteral("未付清"), c.header.value(QStringLiteral("发票号码")).toString()});
-}
-
-// The payable goes with the un-audit; only an untouched one (the refusal has checked it).
-void deletePayable(AuditContext& c)
-{
-    c.session.db.exec(QStringLiteral("delete from 采购应付款表 where 处理单据=? and 已付金额=0 and "
-                                     "付清状态='未付清' and 还欠进货款=应付金额-去零头"),
-                      {c.number});
-    if (c.session.db.exists(QStringLiteral("select 1 from 采购应付款表 where 处理单据=?"), {c.number}))
-        throw DbError(payableTouchedText());
-}
-
 QString auditDoneText(const HeaderValues& header)
 {
     return Decimal::fromVariant(header.value(QStringLiteral("金额合计"))) > Decimal()
@@ -109,7 +46,6 @@ BillKind purchaseBase()
     k.unauditQuestion = QStringLiteral("真的要反审单据吗？(如果存在相应的应付款也会被同时删除)");
     k.logUnauditBeforeQuestion = false;
     k.warnMissingWarehouse = false; // "仓库不存在,系统不警告" is hidden and ticked
-    k.unauditRefusal = unauditRefusal;
     k.auditDoneText = auditDoneText;
     k.reloadByNumberAfterSave = true;
     k.partnerCodeColumn = QStringLiteral("供应商");
@@ -195,20 +131,19 @@ BillKind makeGoodsReceipt()
 
     k.stock = StockRule{+1, StockValue::LineAmount, QStringLiteral("存放仓库")};
     k.stockColumns.warehouse = QStringLiteral("入库仓库");
+    k.debt = BillDebtRule{DebtSide::Payable, +1, true};
     k.auditQuestion = QStringLiteral("单据审核后将不能修改数据,您确实要审核单据吗？");
     k.afterAudit = [](AuditContext& c) {
         const QString order = orderNumberOf(c.header);
         if (!order.isEmpty())
             c.session.db.exec(
-                QStringLiteral("update 采购订单主 set 审核标志=1,完成标志=?,日期=? where 单号=?"),
+                QStringLiteral("update 采购订单主 set 审核标志=1,完成标志=?,日期=?,版本=版本+1 where 单号=?"),
                 {QStringLiteral("已完成"), c.header.value(QStringLiteral("日期")).toString(), order});
-        createPayable(c, +1, order);
     };
     k.beforeUnaudit = [](AuditContext& c) {
-        deletePayable(c);
         const QString order = orderNumberOf(c.header);
         if (!order.isEmpty())
-            c.session.db.exec(QStringLiteral("update 采购订单主 set 审核标志=0,完成标志=? where 单号=?"),
+            c.session.db.exec(QStringLiteral("update 采购订单主 set 审核标志=0,完成标志=?,版本=版本+1 where 单号=?"),
                               {QStringLiteral("未完成"), order});
     };
     k.closeQuestion = QStringLiteral("您现正在录入商品进货单,要退出吗？");
@@ -258,8 +193,7 @@ BillKind makePurchaseReturn()
     k.stockColumns.warehouse = QStringLiteral("退货仓库");
     k.auditQuestion = QStringLiteral("审核单据后不能再修改数据,您确实要审核单据吗？");
     // A return refers to no order: its payable carries none.
-    k.afterAudit = [](AuditContext& c) { createPayable(c, -1, QString()); };
-    k.beforeUnaudit = deletePayable;
+    k.debt = BillDebtRule{DebtSide::Payable, -1, false};
     k.closeQuestion = QStringLiteral("您现正在录入采购退货单,要退出吗？");
     k.statementTemplate = QStringLiteral("zcfrf/printreport_sub_input2.frf");
     k.statementTitle = QStringLiteral("采购退货对账单");
@@ -276,17 +210,6 @@ BillKind makePurchaseReturn()
 }
 
 } // namespace
-
-QString paymentExistsText()
-{
-    return QStringLiteral("对不起,此单据已经有对应的付款业务发生,不能反审单据,如果你一定要反审,\r "
-                          "请您先将此单据对应的付款单据删除后再反审!");
-}
-
-QString payableTouchedText()
-{
-    return QStringLiteral("对不起,此单据的应付款已经有付款或结账发生,不能反审单据!");
-}
 
 const BillKind& goodsReceiptKind()
 {

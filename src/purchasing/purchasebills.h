@@ -11,9 +11,5 @@ namespace mzt {
 const BillKind& goodsReceiptKind();
 const BillKind& purchaseReturnKind();
 
-// The refusal while a payment names the bill.
-QString paymentExistsText();
-// The refusal once the bill's payable has been paid on, settled or otherwise changed.
-QString payableTouchedText();
 
 } // namespace mzt

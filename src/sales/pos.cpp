@@ -86,6 +86,7 @@ BillKind makePosKind()
     k.afterSave = {};
     // Paying writes the settled receivable with the receipt (PayPosSale), not the audit.
     k.afterAudit = {};
+    k.debt->writtenAtAudit = false;
     k.auditQuestion.clear();
     k.closeQuestion.clear();
     k.listCondition = [](Session& s) {
@@ -576,7 +577,7 @@ bool PosSale::PayPosSale(const QString& number, const Decimal& due, const Decima
         const HeaderValues header = m_engine->AuditStored(number, today, poster);
         // Receivable and receipt name the member the stored card names (none without a card).
         const QString member = memberNameOf(s.db, headerText(header, QStringLiteral("发票号")));
-        InsertSalesReceivable(s.db, number, header, member, +1, ReceivableState::Settled);
+        WriteBillDebt(s.db, *m_engine->kind().debt, number, header, DebtState::Settled, &member);
         const QString receipt =
             MakeMoneyCode(s.db, QStringLiteral("SK"), {QStringLiteral("销售收款表.收款单编码")});
         s.db.exec(QStringLiteral(

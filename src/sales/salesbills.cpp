@@ -20,10 +20,6 @@ Decimal number(const HeaderValues& header, const char* column)
     return Decimal::fromVariant(header.value(QString::fromUtf8(column)));
 }
 
-const QString receiptExistsText =
-    QStringLiteral("对不起,此单据已经有对应的收款业务发生,不能反审单据,如果你一定要反审,\r"
-                   "请您先将此单据对应的收款单据删除后再反审!");
-
 const QStringList customerHeaderColumns = ColumnList("单号,发票号,货位,客户编码,客户名称,数量合计,金额合计,"
                                                      "审核标志,日期,时间,操作员,业务员,帐户,本次收款,摘要,"
                                                      "备注,预发生款,发票号码");
@@ -39,47 +35,6 @@ bool customerGiven(Session& s, const HeaderValues& header)
         return false;
     }
     return true;
-}
-
-bool hasReceivable(Database& db, const QString& number)
-{
-    return db.exists(QStringLiteral("select 1 from 销售应收款表 where 处理单据=?"), {number});
-}
-
-// The receivable of an audited bill, once; sign -1 makes the credit of a return.
-void insertReceivable(AuditContext& c, int sign)
-{
-    if (!hasReceivable(c.session.db, c.number))
-        InsertSalesReceivable(c.session.db, c.number, c.header, text(c.header, "客户名称"), sign,
-                              ReceivableState::Open);
-}
-
-// Un-audit takes the receivable away with the bill, so it must be as the audit made it: no
-// receipt names the bill and nothing was settled or changed on it. Inside the un-audit's
-// transaction the receivable rows are locked until the commit.
-QString receivableRefusal(Session& s, const QString& number)
-{
-    if (s.db.exists(QStringLiteral("select 1 from 销售收款表 where 处理单号=?"), {number}))
-        return receiptExistsText;
-    const Rows rows = s.db.query(QStringLiteral("select 应收款,去零头,已收款,欠款,付清状态 from 销售应收款表 "
-                                                "where 处理单据=?") +
-                                     s.db.dialect().forUpdate(),
-                                 {number});
-    for (const Row& r : rows) {
-        const Decimal due = Decimal::fromVariant(r.value(0));
-        const Decimal rounding = Decimal::fromVariant(r.value(1));
-        const Decimal paid = Decimal::fromVariant(r.value(2));
-        const Decimal owed = Decimal::fromVariant(r.value(3));
-        if (!paid.isZero() || owed != due - rounding ||
-            r.value(4).toString().trimmed() != QStringLiteral("未付清"))
-            return receivableTouchedText();
-    }
-    return {};
-}
-
-void deleteReceivable(AuditContext& c)
-{
-    c.session.db.exec(QStringLiteral("delete from 销售应收款表 where 处理单据=?"), {c.number});
 }
 
 QString doneText(const HeaderValues& header)
@@ -105,9 +60,6 @@ BillKind customerBill()
     k.unauditQuestion = QStringLiteral("真的要反审单据吗？(如果存在相应的应收款也会被同时删除)");
     k.logUnauditBeforeQuestion = false;
     k.warnMissingWarehouse = false;
-    k.unauditRefusal = [](Session& s, const QString& n, const HeaderValues&) {
-        return receivableRefusal(s, n);
-    };
 
     k.queryHeaderColumns =
         ColumnList("单号,发票号,货位,客户编码,客户名称,数量合计,金额合计,审核标志,日期,时间,操作员,业务员,"
@@ -230,22 +182,22 @@ BillKind makeSalesOutbound()
     };
 
     k.stock = StockRule{-1, StockValue::CostPrice, QStringLiteral("出货仓库")};
+    k.debt = BillDebtRule{DebtSide::Receivable, +1, true};
     k.auditQuestion = QStringLiteral("单据审核后将不能修改数据,您确实要审核单据吗？？");
     // The customer order named in 订单号 (kept in 发票号) is completed by the sale.
     k.afterAudit = [](AuditContext& c) {
         const QString order = text(c.header, "发票号");
         if (!order.isEmpty())
-            c.session.db.exec(QStringLiteral("update 客户订单主 set 审核标志=1, 完成标志='已完成', 日期=? "
-                                             "where 单号=?"),
+            c.session.db.exec(QStringLiteral("update 客户订单主 set 审核标志=1, 完成标志='已完成', 日期=?, "
+                                             "版本=版本+1 where 单号=?"),
                               {text(c.header, "日期"), order});
-        insertReceivable(c, +1);
     };
     k.beforeUnaudit = [](AuditContext& c) {
-        deleteReceivable(c);
         const QString order = text(c.header, "发票号");
         if (!order.isEmpty())
             c.session.db.exec(
-                QStringLiteral("update 客户订单主 set 审核标志=0, 完成标志='未完成' where 单号=?"), {order});
+                QStringLiteral("update 客户订单主 set 审核标志=0, 完成标志='未完成', 版本=版本+1 where 单号=?"),
+                {order});
     };
     k.closeQuestion = QStringLiteral("您现正在开销售单,要退出吗？");
     k.statementTemplate = QStringLiteral("zcfrf/printreport_main.frf");
@@ -301,8 +253,7 @@ BillKind makeSalesReturn()
 
     k.stock = StockRule{+1, StockValue::CostPrice, QStringLiteral("出货仓库")};
     k.auditQuestion.clear(); // returns are audited without a question
-    k.afterAudit = [](AuditContext& c) { insertReceivable(c, -1); };
-    k.beforeUnaudit = deleteReceivable;
+    k.debt = BillDebtRule{DebtSide::Receivable, -1, true};
     k.closeQuestion = QStringLiteral("您现正在录入客户退货单,要退出吗？");
     k.statementTemplate = QStringLiteral("zcfrf/printreport_th_main.frf");
     k.statementTitle = QStringLiteral("客户退货对账单");
@@ -323,31 +274,6 @@ BillKind makeSalesReturn()
 }
 
 } // namespace
-
-void InsertSalesReceivable(Database& db, const QString& billNumber, const HeaderValues& header,
-                           const QString& customer, int sign, ReceivableState state)
-{
-    const Decimal total = number(header, "金额合计");
-    if (total <= Decimal())
-        return;
-    const Decimal s = sign < 0 ? -Decimal(1) : Decimal(1);
-    const Decimal due = s * total;
-    const Decimal rounding = s * number(header, "本次收款");
-    const bool settled = state == ReceivableState::Settled;
-    const QString today = text(header, "日期");
-    db.exec(QStringLiteral("insert into 销售应收款表(订单号,处理单据,客户名称,应收款编码,发生日期,收款日期,"
-                           "应收款,去零头,已收款,欠款,录入日期,付清状态,发票号) "
-                           "values(?,?,?,?,?,?,?,?,?,?,?,?,?)"),
-            {text(header, "发票号"), billNumber, customer, MakeBillNumber(QStringLiteral("YS")), today, today,
-             due.toVariant(), rounding.toVariant(), (settled ? due - rounding : Decimal()).toVariant(),
-             (settled ? Decimal() : due - rounding).toVariant(), today,
-             settled ? QStringLiteral("已付清") : QStringLiteral("未付清"), text(header, "发票号码")});
-}
-
-QString receivableTouchedText()
-{
-    return QStringLiteral("对不起,此单据的应收款已经有收款或调整,不能反审单据!");
-}
 
 Decimal CustomerArrears(Database& db, const QString& customerName)
 {

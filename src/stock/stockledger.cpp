@@ -1,10 +1,14 @@
 #include "stockledger.h"
 
 #include "packs.h"
+#include "refusal.h"
 #include "stocktables.h"
 
 #include <QHash>
 
+#include <QDateTime>
+
+#include <map>
 #include <unordered_map>
 
 namespace mzt {
@@ -157,32 +161,99 @@ Decimal UnitFactor(const QString& packing, const QString& unit)
     return factor;
 }
 
+namespace {
+
 // The statements of one stock table, prepared at the table's first line.
 struct TableStatements
 {
     bool missing = false;
     std::unique_ptr<Statement> move;  // 数量 and 金额, giving back the new 数量
     std::unique_ptr<Statement> packs; // 组合库存 from that quantity
+    std::unique_ptr<Statement> read;  // 数量 and 金额, the row locked (counts)
 };
+
+// One staged line of a posting.
+struct StagedLine
+{
+    QString warehouse;
+    QString code;
+    int sequence = 0;
+    Decimal quantity; // signed change; a count's is known at Post
+    Decimal value;
+    bool movesTotals = true;
+    bool counted = false; // a count: quantity is the counted quantity, not a change
+    bool missing = false;
+    qsizetype goods = -1; // index into the goods read
+    qsizetype outcome = -1;
+};
+
+// The lines of one stock row, summed.
+struct RowChange
+{
+    Decimal quantity;
+    Decimal value;
+    Decimal counted;
+    bool counts = false;
+    bool missing = false;
+    bool posted = false;
+    qsizetype goods = -1;
+    QList<qsizetype> lines;
+};
+
+constexpr int journalColumnCount = 9;
+constexpr int journalChunk = 40;
+
+} // namespace
+
+StockEffect StockEffect::transfer(const QString& warehouseWord)
+{
+    StockEffect e;
+    e.kind = StockEffectKind::Transfer;
+    e.rule.value = StockValue::CostPrice;
+    e.rule.warehouseWord = warehouseWord;
+    return e;
+}
+
+StockEffect StockEffect::count(const QString& warehouseWord)
+{
+    StockEffect e;
+    e.kind = StockEffectKind::Count;
+    e.rule.value = StockValue::CostPrice;
+    e.rule.warehouseWord = warehouseWord;
+    return e;
+}
 
 struct StockPoster::Impl
 {
     Database& db;
-    std::unique_ptr<Statement> goods;
+    std::unique_ptr<Statement> goodsStatement;
     std::unique_ptr<Statement> copyMove;
+    std::unique_ptr<Statement> journalChunkInsert;
     std::unordered_map<QString, TableStatements> tables;
     TableStatements totalStatements;
+    StockDocument document;
+    QList<GoodsUnits> goods;
+    QHash<QString, qsizetype> goodsIndex;
+    QList<StagedLine> staged;
+    QList<PostOutcome> outcomes;
 
-    explicit Impl(Database& d) : db(d) {}
+    explicit Impl(Database& d) : db(d), document{QString(""), QString(""), QString("")} {}
 
-    std::optional<GoodsUnits> readGoods(const QString& code)
+    // The goods item of a code, read once per poster; -1 when there is none.
+    qsizetype readGoods(const QString& code)
     {
-        if (!goods)
-            goods = std::make_unique<Statement>(db, goodsQuery);
-        const Rows rows = goods->query({code});
-        if (rows.isEmpty())
-            return std::nullopt;
-        return goodsFromRow(rows.first());
+        if (const auto it = goodsIndex.constFind(code); it != goodsIndex.cend())
+            return it.value();
+        if (!goodsStatement)
+            goodsStatement = std::make_unique<Statement>(db, goodsQuery);
+        const Rows rows = goodsStatement->query({code});
+        qsizetype index = -1;
+        if (!rows.isEmpty()) {
+            index = goods.size();
+            goods.append(goodsFromRow(rows.first()));
+        }
+        goodsIndex.insert(code, index);
+        return index;
     }
 
     // A warehouse's table is looked at once per poster, before any statement touches it: on
@@ -246,49 +317,298 @@ struct StockPoster::Impl
         t.packs->exec({packText(after, g), g.code});
         return after;
     }
+
+    // The row's 数量 and 金额, locked until the commit; nullopt when the table has no row.
+    std::optional<std::pair<Decimal, Decimal>> readLocked(const QString& table, TableStatements& t,
+                                                           const QString& code)
+    {
+        if (!t.read)
+            t.read = std::make_unique<Statement>(db, QStringLiteral("select 数量,金额 from ") +
+                                                         quoteIdentifier(table) + QStringLiteral(" where 编码=?") +
+                                                         db.dialect().forUpdate());
+        const Rows rows = t.read->query({code});
+        if (rows.isEmpty())
+            return std::nullopt;
+        return std::make_pair(Decimal::fromVariant(rows.first().value(0)),
+                              Decimal::fromVariant(rows.first().value(1)));
+    }
+
+    void stage(StagedLine line, PostOutcome& out)
+    {
+        if (staged.isEmpty())
+            outcomes.clear();
+        line.outcome = outcomes.size();
+        outcomes.append(out);
+        staged.append(std::move(line));
+    }
+
+    void writeJournal(const QList<QVariantList>& rows)
+    {
+        const QString now = QDateTime::currentDateTime().toString(QStringLiteral("yyyy-MM-dd HH:mm:ss"));
+        auto valuesOf = [&](const QVariantList& r) {
+            QVariantList v = r;
+            v << now << document.operatorName;
+            return v;
+        };
+        auto insertText = [](int count) -> QString {
+            QStringList marks;
+            const QString one = QStringLiteral("(?,?,?,?,?,?,?,?,?)");
+            for (int i = 0; i < count; ++i)
+                marks << one;
+            return QStringLiteral("insert into 库存流水(编码,仓库,单据类型,单号,序号,数量,金额,时间,操作员) values") +
+                   marks.join(QLatin1Char(','));
+        };
+        qsizetype i = 0;
+        for (; i + journalChunk <= rows.size(); i += journalChunk) {
+            if (!journalChunkInsert)
+                journalChunkInsert = std::make_unique<Statement>(db, insertText(journalChunk));
+            QVariantList values;
+            values.reserve(journalChunk * journalColumnCount);
+            for (qsizetype j = i; j < i + journalChunk; ++j)
+                values << valuesOf(rows.at(j));
+            journalChunkInsert->exec(values);
+        }
+        if (i < rows.size()) {
+            QVariantList values;
+            for (qsizetype j = i; j < rows.size(); ++j)
+                values << valuesOf(rows.at(j));
+            db.exec(insertText(int(rows.size() - i)), values);
+        }
+    }
 };
 
 StockPoster::StockPoster(Database& db) : d(std::make_unique<Impl>(db)) {}
 
 StockPoster::~StockPoster() = default;
 
-PostOutcome StockPoster::PostStockLine(const StockRule& rule, StockDirection direction, const StockLine& line)
+void StockPoster::setDocument(const StockDocument& document)
+{
+    // Never NULL in the journal: a posting without a document names none.
+    auto text = [](const QString& t) { return t.isNull() ? QString("") : t; };
+    d->document = {text(document.kind), text(document.number), text(document.operatorName)};
+}
+
+PostOutcome StockPoster::AddLine(const StockEffect& effect, StockDirection direction, const StockLine& line)
 {
     PostOutcome out;
     const QString code = line.code.trimmed();
     if (code.isEmpty())
         return out;
 
+    auto noteMissing = [this](const QString& w) {
+        if (!m_missing.contains(w))
+            m_missing << w;
+    };
     TableStatements& w = d->warehouse(line.warehouse);
     if (w.missing) {
         out.warehouseMissing = true;
-        if (!m_missing.contains(line.warehouse))
-            m_missing << line.warehouse;
+        noteMissing(line.warehouse);
     }
 
-    const std::optional<GoodsUnits> goods = d->readGoods(code);
-    if (!goods)
+    const qsizetype g = d->readGoods(code);
+    if (g < 0)
         return out;
     out.goodsFound = true;
+    const GoodsUnits& goods = d->goods.at(g);
 
-    const Decimal q = line.baseQuantity ? *line.baseQuantity : BaseQuantity(*goods, line.unit, line.quantity);
+    const Decimal q = line.baseQuantity ? *line.baseQuantity : BaseQuantity(goods, line.unit, line.quantity);
     // 金额 is a money column: the value moves with the four decimals it can hold, so that
     // both engines store the same and an un-audit gives back exactly what was posted.
-    const Decimal a = (rule.value == StockValue::LineAmount ? line.amount : q * goods->cost).round(4);
-    const int sign = direction == StockDirection::Audit ? rule.auditSign : -rule.auditSign;
-    out.quantity = sign < 0 ? -q : q;
-    out.value = sign < 0 ? -a : a;
+    const bool atLineAmount = effect.kind == StockEffectKind::Move && effect.rule.value == StockValue::LineAmount;
+    const Decimal a = (atLineAmount ? line.amount : q * goods.cost).round(4);
 
-    if (!w.missing)
-        out.warehousePosted = d->move(w, *goods, out.quantity, out.value).has_value();
-
-    TableStatements& t = d->totals();
-    if (const std::optional<Decimal> after = d->move(t, *goods, out.quantity, out.value)) {
-        out.totalsPosted = true;
-        d->copyMove->exec(
-            {out.quantity.toVariant(), out.value.toVariant(), packText(*after, *goods), goods->code});
+    StagedLine s;
+    s.warehouse = line.warehouse;
+    s.code = code;
+    s.sequence = line.sequence;
+    s.goods = g;
+    s.missing = w.missing;
+    switch (effect.kind) {
+    case StockEffectKind::Move: {
+        const int sign = direction == StockDirection::Audit ? effect.rule.auditSign : -effect.rule.auditSign;
+        s.quantity = sign < 0 ? -q : q;
+        s.value = sign < 0 ? -a : a;
+        out.quantity = s.quantity;
+        out.value = s.value;
+        d->stage(s, out);
+        break;
+    }
+    case StockEffectKind::Transfer: {
+        const bool audit = direction == StockDirection::Audit;
+        s.movesTotals = false;
+        s.quantity = audit ? -q : q;
+        s.value = audit ? -a : a;
+        out.quantity = s.quantity;
+        out.value = s.value;
+        d->stage(s, out);
+        StagedLine into = s;
+        TableStatements& target = d->warehouse(line.targetWarehouse);
+        into.warehouse = line.targetWarehouse;
+        into.missing = target.missing;
+        if (target.missing)
+            noteMissing(line.targetWarehouse);
+        into.quantity = -s.quantity;
+        into.value = -s.value;
+        PostOutcome intoOut = out;
+        intoOut.warehouseMissing = target.missing;
+        intoOut.quantity = into.quantity;
+        intoOut.value = into.value;
+        d->stage(into, intoOut);
+        break;
+    }
+    case StockEffectKind::Count:
+        if (direction == StockDirection::Audit) {
+            s.counted = true;
+            s.quantity = q;
+            d->stage(s, out);
+        }
+        // An un-audit gives back what the audit moved: AddJournalReversal.
+        break;
     }
     return out;
+}
+
+void StockPoster::AddJournalReversal()
+{
+    const Rows rows = d->db.query(QStringLiteral("select 仓库,编码,sum(数量),sum(金额),min(序号) from 库存流水 "
+                                                 "where 单据类型=? and 单号=? group by 仓库,编码"),
+                                  {d->document.kind, d->document.number});
+    for (const Row& r : rows) {
+        const Decimal q = Decimal::fromVariant(r.value(2));
+        const Decimal a = Decimal::fromVariant(r.value(3)).round(4);
+        if (q.isZero() && a.isZero())
+            continue;
+        StagedLine s;
+        s.warehouse = r.value(0).toString();
+        s.code = r.value(1).toString();
+        s.sequence = r.value(4).toInt();
+        s.goods = d->readGoods(s.code);
+        if (s.goods < 0)
+            continue;
+        s.missing = d->warehouse(s.warehouse).missing;
+        if (s.missing && !m_missing.contains(s.warehouse))
+            m_missing << s.warehouse;
+        s.quantity = -q;
+        s.value = -a;
+        PostOutcome out;
+        out.goodsFound = true;
+        out.warehouseMissing = s.missing;
+        out.quantity = s.quantity;
+        out.value = s.value;
+        d->stage(s, out);
+    }
+}
+
+void StockPoster::Post()
+{
+    // Summed per stock row, in (warehouse, code) order.
+    std::map<std::pair<QString, QString>, RowChange> rows;
+    for (qsizetype i = 0; i < d->staged.size(); ++i) {
+        const StagedLine& s = d->staged.at(i);
+        RowChange& r = rows[{s.warehouse, s.code}];
+        r.goods = s.goods;
+        r.missing = s.missing;
+        r.lines << i;
+        if (s.counted) {
+            r.counts = true;
+            r.counted += s.quantity;
+        } else {
+            r.quantity += s.quantity;
+            r.value += s.value;
+        }
+    }
+
+    // Per goods item, what the totals move by; in code order.
+    std::map<QString, std::pair<Decimal, Decimal>> totalChanges;
+    QList<QVariantList> journal;
+    for (auto& [key, r] : rows) {
+        const GoodsUnits& g = d->goods.at(r.goods);
+        if (r.counts) {
+            // The counted figure replaces the book figure: the row is locked and read first.
+            TableStatements& t = d->warehouse(key.first);
+            if (t.missing)
+                throw ActionRefusal(QStringLiteral("盘点仓库[") + key.first +
+                                    QStringLiteral("]已经不存在,不能更新库存!"));
+            const auto book = d->readLocked(key.first, t, key.second);
+            if (!book)
+                continue;
+            r.quantity += r.counted - book->first;
+            r.value += (r.counted * g.cost).round(4) - book->second;
+        }
+        if (!r.missing && !(r.quantity.isZero() && r.value.isZero()))
+            r.posted = d->move(d->warehouse(key.first), g, r.quantity, r.value).has_value();
+        bool totals = false;
+        for (const qsizetype i : r.lines)
+            totals = totals || d->staged.at(i).movesTotals;
+        if (totals) {
+            auto& change = totalChanges[key.second];
+            change.first += r.quantity;
+            change.second += r.value;
+        }
+    }
+
+    QHash<QString, bool> totalsPosted;
+    if (!totalChanges.empty()) {
+        TableStatements& t = d->totals();
+        QList<std::pair<QString, Decimal>> after;
+        for (const auto& [code, change] : totalChanges) {
+            if (change.first.isZero() && change.second.isZero())
+                continue;
+            const GoodsUnits& g = d->goods.at(d->goodsIndex.value(code));
+            if (const std::optional<Decimal> q = d->move(t, g, change.first, change.second)) {
+                after.append({code, *q});
+                totalsPosted.insert(code, true);
+            }
+        }
+        for (const auto& [code, q] : after) {
+            const auto& change = totalChanges.at(code);
+            const GoodsUnits& g = d->goods.at(d->goodsIndex.value(code));
+            d->copyMove->exec({change.first.toVariant(), change.second.toVariant(), packText(q, g), code});
+        }
+    }
+
+    // The journal holds what moved: a count's one row per stock row, every other line its own.
+    for (const auto& [key, r] : rows) {
+        const bool totals = totalsPosted.value(key.second);
+        for (const qsizetype i : r.lines) {
+            const StagedLine& s = d->staged.at(i);
+            PostOutcome& out = d->outcomes[s.outcome];
+            out.warehousePosted = r.posted;
+            out.totalsPosted = s.movesTotals && totals;
+            if (r.counts) {
+                out.quantity = r.quantity;
+                out.value = r.value;
+            }
+        }
+        const bool moved = r.posted || (r.missing && totals);
+        if (!moved)
+            continue;
+        if (r.counts) {
+            journal.append(QVariantList{key.second, key.first, d->document.kind, d->document.number,
+                            d->staged.at(r.lines.first()).sequence, r.quantity.toVariant(), r.value.toVariant()});
+            continue;
+        }
+        for (const qsizetype i : r.lines) {
+            const StagedLine& s = d->staged.at(i);
+            if (s.quantity.isZero() && s.value.isZero())
+                continue;
+            journal.append(QVariantList{s.code, s.warehouse, d->document.kind, d->document.number, s.sequence,
+                            s.quantity.toVariant(), s.value.toVariant()});
+        }
+    }
+    if (!journal.isEmpty())
+        d->writeJournal(journal);
+    d->staged.clear();
+}
+
+PostOutcome StockPoster::PostStockLine(const StockRule& rule, StockDirection direction, const StockLine& line)
+{
+    const PostOutcome staged = AddLine(StockEffect(rule), direction, line);
+    if (!staged.goodsFound)
+        return staged;
+    const qsizetype index = d->outcomes.size() - 1;
+    Post();
+    return d->outcomes.at(index);
 }
 
 QString StockPoster::missingWarehouseText(const StockRule& rule, const QString& warehouse)

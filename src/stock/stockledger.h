@@ -74,6 +74,28 @@ struct StockRule
     QString warehouseWord = QStringLiteral("存放仓库");
 };
 
+// What a bill kind's lines do to stock, said as data; the engine knows no kind.
+enum class StockEffectKind
+{
+    Move,     // each line moves its warehouse row, and 库存 and 库存2 with it (StockRule)
+    Transfer, // each line leaves its warehouse and enters its target warehouse at q × 进价;
+              // the totals stay as they are
+    Count,    // the counted lines set their warehouse row (Σ per goods item, at q × 进价); 库存
+              // and 库存2 move by the same difference. Un-audit takes back what the audit moved.
+};
+
+struct StockEffect
+{
+    StockEffectKind kind = StockEffectKind::Move;
+    StockRule rule; // Move: sign and value; the others only use its warning word
+
+    StockEffect() = default;
+    StockEffect(const StockRule& r) : rule(r) {} // a plain rule is a move
+    static StockEffect move(const StockRule& r) { return StockEffect(r); }
+    static StockEffect transfer(const QString& warehouseWord = QStringLiteral("调出仓库"));
+    static StockEffect count(const QString& warehouseWord = QStringLiteral("盘点仓库"));
+};
+
 // One stored bill line as the ledger sees it.
 struct StockLine
 {
@@ -85,6 +107,8 @@ struct StockLine
     // The smallest-unit quantity as stored with the line; when set it is posted as it is,
     // so that un-audit gives back exactly what audit posted.
     std::optional<Decimal> baseQuantity;
+    QString targetWarehouse; // Transfer: where the goods go
+    int sequence = 0;        // the line's 序号, for the journal
 };
 
 struct PostOutcome
@@ -97,13 +121,25 @@ struct PostOutcome
     Decimal value;                 // signed change of 金额 applied
 };
 
-// Posts bill lines inside the caller's transaction (it opens none). 数量 and 金额 move by
-// relative updates; 组合库存 is computed from the row's quantity after that update, in the
-// same transaction. Statements are prepared once per table and reused for every line.
-// Database errors are thrown (DbError) so that the caller rolls the whole action back; a
-// warehouse whose stock table is gone is not an error: its row is skipped, 库存 and 库存2
-// are still posted and the outcome says so. A code without a row in a table leaves that
-// table alone (no row is created).
+// The document a posting belongs to, as the stock journal records it.
+struct StockDocument
+{
+    QString kind;   // the bill kind's key ("X", "J" …)
+    QString number; // 单号
+    QString operatorName;
+};
+
+// Posts bill lines inside the caller's transaction (it opens none). Lines are staged with
+// AddLine and moved together by Post, in one global order whatever the order of the lines:
+// the quantities are summed per stock row first, then the warehouse rows move by (warehouse,
+// code), then 库存 by code, then 库存2 by code, so that two workstations posting the same
+// goods never wait on each other in a circle. 数量 and 金额 move by relative updates;
+// 组合库存 is computed from the row's quantity after that update, in the same transaction.
+// Every movement writes its row of the stock journal (库存流水). Statements are prepared once
+// per table and reused. Database errors are thrown (DbError) so that the caller rolls the
+// whole action back; a warehouse whose stock table is gone is not an error: its row is
+// skipped, the totals are still posted and the poster lists it. A code without a row in a
+// table leaves that table alone (no row is created).
 class StockPoster final
 {
 public:
@@ -112,6 +148,20 @@ public:
     StockPoster(const StockPoster&) = delete;
     StockPoster& operator=(const StockPoster&) = delete;
 
+    // The document the following lines belong to (journal rows before it name none).
+    void setDocument(const StockDocument& document);
+
+    // Stages one line; nothing moves until Post. The outcome tells whether the goods exist,
+    // whether the warehouse is missing, and the signed change staged (a count's change is
+    // known only once its row is locked at Post).
+    PostOutcome AddLine(const StockEffect& effect, StockDirection direction, const StockLine& line);
+    // Stages the reverse of everything the journal holds for the document: what a count's
+    // audit moved goes back exactly.
+    void AddJournalReversal();
+    // Moves every staged line in the global order and writes the journal.
+    void Post();
+
+    // One line staged and posted at once.
     PostOutcome PostStockLine(const StockRule& rule, StockDirection direction, const StockLine& line);
 
     // Warehouses found missing so far, in the order they were met, each once.

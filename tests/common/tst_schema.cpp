@@ -26,7 +26,7 @@ const QStringList& expectedTables()
             "借货人表,归还主,归还子,库存报警表,期初库存表,库存,库存2,进货主,进货子,采购订单主,采购订单子,"
             "退货主,退货子,采购应付款表,采购付款表,银行帐户表,银行账户,存取款表,现金明细表,其它费用收入表,"
             "其它费用支出表,其它收入,其它支出,客户销售汇总表,采购进货汇总表,采购订单报表,采购订单报表1,"
-            "销售订单报表,销售订单报表1")
+            "销售订单报表,销售订单报表1,已发单号,库存流水")
             .split(QLatin1Char(','));
     return list;
 }
@@ -569,6 +569,8 @@ private slots:
         QTest::newRow("table dropped") << "drop table 架构版本" << "";
         QTest::newRow("table dropped, last step missing")
             << "drop table 架构版本;drop index ux_khsj_kehu_shangpin" << "ux_khsj_kehu_shangpin";
+        QTest::newRow("table dropped, the journal's index missing")
+            << "drop table 架构版本;drop index ix_kcls_shijian" << "ix_kcls_shijian";
     }
     void adoptsASchemaWithoutItsVersionRow()
     {
