@@ -6,6 +6,8 @@
 #include "prompter.h"
 #include "session.h"
 
+#include <algorithm>
+
 namespace mzt {
 
 namespace {
@@ -111,8 +113,14 @@ BillKind makeGoodsReceipt()
     };
     // The goods take the price just paid, and the production date the line names. A line
     // without a date leaves the date on file alone.
+    // The goods rows are written in code order (lines of one code in line order, the last
+    // one's price kept), so that two workstations saving the same goods never deadlock.
     k.afterSave = [](Session& s, const HeaderValues&, BillLineModel& lines) {
-        for (const int row : lines.validRows()) {
+        QList<int> rows = lines.validRows();
+        std::stable_sort(rows.begin(), rows.end(), [&lines](int a, int b) {
+            return lines.cell(a, LineRole::Code).trimmed() < lines.cell(b, LineRole::Code).trimmed();
+        });
+        for (const int row : rows) {
             const QString code = lines.cell(row, LineRole::Code).trimmed();
             const std::optional<GoodsUnits> goods = GoodsUnits::read(s.db, code);
             if (!goods)

@@ -148,9 +148,10 @@ BillKind makeSalesOutbound()
         // Without a customer name only a price already on file is moved.
         const bool mayAdd = !text(header, "客户名称").isEmpty();
         // The lines as stored: 数量 in smallest units beside 件数量 in the line's unit give the
-        // unit's factor without reading the goods again.
+        // unit's factor without reading the goods again. Rows are written in goods code order,
+        // so that two workstations saving the same goods never wait on each other in a circle.
         const Rows stored = s.db.query(
-            QStringLiteral("select 编码,件售价,件数量,数量,大单位 from 销售子 where 单号=? order by 序号"),
+            QStringLiteral("select 编码,件售价,件数量,数量,大单位 from 销售子 where 单号=? order by 编码,序号"),
             {header.value(QStringLiteral("单号"))});
         std::optional<Statement> write;
         for (const Row& line : stored) {
