@@ -654,7 +654,7 @@ std::optional<CashierFigures> Settlement::OpenCashier(const QString& party, cons
 }
 
 TakeResult Settlement::TakePayment(const DeskHeader& header, const QString& party,
-                                   const CashierFigures& shown, const QString& amountText)
+                                   const CashierFigures& shown, const QString& amountText, QString* paymentCode)
 {
     Session& s = m_s;
     const QString n = party.trimmed();
@@ -679,6 +679,7 @@ TakeResult Settlement::TakePayment(const DeskHeader& header, const QString& part
     }
 
     TakeResult result = TakeResult::Refused;
+    QString written;
     try {
         TransactionGuard tx(s.db);
         LockMoney(s.db);
@@ -765,12 +766,15 @@ TakeResult Settlement::TakePayment(const DeskHeader& header, const QString& part
                        header.handler.trimmed(), header.method.trimmed(), header.account.trimmed(),
                        audited ? 1 : 0, header.remark.trimmed(), p->key.document});
             result = audited ? TakeResult::PaidAudited : TakeResult::Paid;
+            written = code;
         }
         tx.commit();
     } catch (...) {
         ShowFailure(s.prompter);
         return TakeResult::Refused;
     }
+    if (paymentCode)
+        *paymentCode = written;
     return result;
 }
 

@@ -221,8 +221,9 @@ public:
     std::optional<CashierFigures> OpenCashier(const QString& party, const DebtKey& key);
     // "确定收银" / "确定付款". shown: the figures the panel showed; amountText: 本次收款.
     // Refused when the stored figures differ from shown (changed at another workstation).
+    // The code of the payment written (Paid, PaidAudited) goes into *paymentCode when given.
     TakeResult TakePayment(const DeskHeader& header, const QString& party, const CashierFigures& shown,
-                           const QString& amountText);
+                           const QString& amountText, QString* paymentCode = nullptr);
 
     // ---- payment list (`ListCollections`, `AuditCollection`, `DeleteCollection`) ----
     QString PaymentListSql(const PaymentFilter& f, QVariantList& values) const;

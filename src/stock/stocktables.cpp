@@ -1,5 +1,7 @@
 #include "stocktables.h"
 
+#include <QDateTime>
+
 #include "decimal.h"
 #include "lists.h"
 
@@ -208,6 +210,23 @@ void StockTables::ResetAll(Database& db, const QDate& today)
         if (db.tableExists(w))
             tables << w;
     }
+    // The stock journal keeps its rows; the reset is written into it as its own movements, so
+    // that every row still equals its journal: each warehouse row taken to 0, then whatever the
+    // journal still holds per goods item (warehouses removed meanwhile) without a warehouse.
+    const QString now = QDateTime::currentDateTime().toString(QStringLiteral("yyyy-MM-dd HH:mm:ss"));
+    const QString reset = QStringLiteral("初始化");
+    for (const QString& t : tables) {
+        if (t == totalTable || t == copyTable)
+            continue;
+        db.exec(QStringLiteral("insert into 库存流水(编码,仓库,单据类型,单号,序号,数量,金额,时间,操作员) "
+                               "select 编码,?,?,'',0,-coalesce(数量,0),-coalesce(金额,0),?,'' from ") +
+                    quoteIdentifier(t) + QStringLiteral(" where coalesce(数量,0)<>0 or coalesce(金额,0)<>0"),
+                {t, reset, now});
+    }
+    db.exec(QStringLiteral("insert into 库存流水(编码,仓库,单据类型,单号,序号,数量,金额,时间,操作员) "
+                           "select 编码,'',?,'',0,-sum(数量),-sum(金额),?,'' from 库存流水 group by 编码 "
+                           "having sum(数量)<>0 or sum(金额)<>0"),
+            {reset, now});
     for (const QString& t : tables) {
         db.exec(QStringLiteral("update ") + quoteIdentifier(t) +
                     QStringLiteral(" set 数量=0,金额=0,组合库存=?,日期=?"),

@@ -408,6 +408,15 @@ private slots:
             QCOMPARE(r.value(2).toString(), QStringLiteral("0"));
             QCOMPARE(r.value(3).toDate(), QDate(2025, 1, 2));
         }
+        // The reset is in the stock journal: the warehouse row taken out, and 库存 as a whole
+        // back at what the journal sums to.
+        QCOMPARE(db.scalar(QStringLiteral("select count(*) from 库存流水 where 仓库='一号仓' and 单据类型='初始化' "
+                                          "and 数量=-9"))
+                     ->toInt(),
+                 1);
+        QVERIFY(Decimal::fromVariant(
+                    db.scalar(QStringLiteral("select sum(数量) from 库存流水 where 编码='R1'")).value_or(QVariant()))
+                    .isZero());
     }
 };
 
