@@ -216,7 +216,7 @@ void fillLines(BillEngine& engine, int lines, int goods, int warehouses, const Q
                const QString& packPrice)
 {
     BillLineModel& m = engine.lines();
-    const LineLayout& layout = engine.kind().layout;
+    const LineLayout& layout = engine.kind().lines.editor.layout;
     for (int row = 0; row < lines; ++row) {
         if (row > 0)
             m.NextLine(row - 1);
@@ -367,7 +367,7 @@ private slots:
             {
                 TransactionGuard tx(db);
                 StockPoster poster(db);
-                const StockRule& rule = otherReceiptKind().stock->rule;
+                const StockRule& rule = otherReceiptKind().stock.effect->rule;
                 for (const StockDirection dir : {StockDirection::Audit, StockDirection::Unaudit}) {
                     for (const FloorLine& l : lines) {
                         StockLine sl;
@@ -516,7 +516,7 @@ private slots:
                median(opening));
         std::vector<qint64> listing;
         const QString list = QStringLiteral("select ") +
-                             salesOutboundKind().navigationColumns.join(QLatin1Char(',')) +
+                             salesOutboundKind().header.navigationColumns.join(QLatin1Char(',')) +
                              QStringLiteral(" from 销售主 where 审核标志=0 order by 日期,时间,单号");
         for (int round = 0; round < m_rounds; ++round) {
             t.restart();

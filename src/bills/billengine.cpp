@@ -128,26 +128,27 @@ void BillEngine::setState(BillState state)
 
 QString BillEngine::makeNumber(const QDateTime& moment) const
 {
-    return m_kind.makeNumber ? m_kind.makeNumber(m_session, moment) : MakeBillNumber(m_kind.prefix, moment);
+    return m_kind.header.makeNumber ? m_kind.header.makeNumber(m_session, moment)
+                                    : MakeBillNumber(m_kind.id.prefix, moment);
 }
 
 void BillEngine::reloadList()
 {
-    const QString head = QStringLiteral("select ") + m_kind.navigationColumns.join(QLatin1Char(',')) +
-                         QStringLiteral(" from ") + quoteIdentifier(m_kind.headerTable);
-    const QString byTime = QStringLiteral(" order by ") + m_kind.dateColumn + QLatin1Char(',') +
-                           m_kind.timeColumn + QStringLiteral(",单号");
+    const QString head = QStringLiteral("select ") + m_kind.header.navigationColumns.join(QLatin1Char(',')) +
+                         QStringLiteral(" from ") + quoteIdentifier(m_kind.id.headerTable);
+    const QString byTime = QStringLiteral(" order by ") + m_kind.header.dateColumn + QLatin1Char(',') +
+                           m_kind.header.timeColumn + QStringLiteral(",单号");
     if (!d->singleNumber.isEmpty()) {
         d->list = m_session.db.query(head + QStringLiteral(" where 单号=?") + byTime, {d->singleNumber});
     } else {
         QString where = QStringLiteral(" where 审核标志=0");
         QVariantList values;
-        if (m_kind.listCondition) {
-            const auto [condition, bound] = m_kind.listCondition(m_session);
+        if (m_kind.query.listCondition) {
+            const auto [condition, bound] = m_kind.query.listCondition(m_session);
             where += condition;
             values = bound;
         }
-        const bool byNumber = d->orderByNumber || m_kind.listByNumber;
+        const bool byNumber = d->orderByNumber || m_kind.query.listByNumber;
         d->list =
             m_session.db.query(head + where + (byNumber ? QStringLiteral(" order by 单号") : byTime), values);
     }
@@ -157,13 +158,13 @@ void BillEngine::reloadList()
 bool BillEngine::loadBill(const QString& number)
 {
     Database& db = m_session.db;
-    const Rows header = db.query(QStringLiteral("select * from ") + quoteIdentifier(m_kind.headerTable) +
+    const Rows header = db.query(QStringLiteral("select * from ") + quoteIdentifier(m_kind.id.headerTable) +
                                      QStringLiteral(" where 单号=?"),
                                  {number});
     if (header.isEmpty())
         return false;
-    const Rows stored = db.query(QStringLiteral("select ") + m_kind.loadColumns.join(QLatin1Char(',')) +
-                                     QStringLiteral(" from ") + quoteIdentifier(m_kind.lineTable) +
+    const Rows stored = db.query(QStringLiteral("select ") + m_kind.lines.loadColumns.join(QLatin1Char(',')) +
+                                     QStringLiteral(" from ") + quoteIdentifier(m_kind.id.lineTable) +
                                      QStringLiteral(" where 单号=? order by 序号"),
                                  {number});
     QList<QStringList> cells;
@@ -172,7 +173,8 @@ bool BillEngine::loadBill(const QString& number)
         QStringList line;
         for (int i = 0; i < r.count(); ++i) {
             const QVariant v = r.value(i);
-            const bool number = i < m_kind.layout.count() && isNumberRole(m_kind.layout.roleAt(i + 1));
+            const bool number = i < m_kind.lines.editor.layout.count() &&
+                                isNumberRole(m_kind.lines.editor.layout.roleAt(i + 1));
             line << (number ? Decimal::fromVariant(v).toString() : (v.isNull() ? QString() : v.toString()));
         }
         cells << line;
@@ -235,10 +237,10 @@ void BillEngine::open()
 
 void BillEngine::warnMissingWarehouses(const QStringList& missing)
 {
-    if (!m_kind.warnMissingWarehouse || !m_kind.stock)
+    if (!m_kind.stock.warnMissingWarehouse || !m_kind.stock.effect)
         return;
     for (const QString& w : missing)
-        m_session.prompter.warn(StockPoster::missingWarehouseText(m_kind.stock->rule, w));
+        m_session.prompter.warn(StockPoster::missingWarehouseText(m_kind.stock.effect->rule, w));
 }
 
 void BillEngine::showLastBill()
@@ -269,20 +271,20 @@ void BillEngine::NewBill(const QDateTime& now)
     }
     d->numberMoment = now;
     HeaderValues kept;
-    for (const QString& c : m_kind.newBillKeeps) {
+    for (const QString& c : m_kind.header.newBillKeeps) {
         if (m_header.contains(c))
             kept.insert(c, m_header.value(c));
     }
     m_header.clear();
-    for (const QString& c : m_kind.headerInsertColumns)
-        m_header.insert(c, m_kind.headerDefaults.value(c, QString()));
+    for (const QString& c : m_kind.header.insertColumns)
+        m_header.insert(c, m_kind.header.defaults.value(c, QString()));
     for (auto it = kept.cbegin(); it != kept.cend(); ++it)
         m_header.insert(it.key(), it.value());
     m_header.insert(numberColumn, makeNumber(now));
-    m_header.insert(m_kind.dateColumn, now.date().toString(QStringLiteral("yyyy-MM-dd")));
-    m_header.insert(m_kind.timeColumn, now.time().toString(QStringLiteral("HH:mm:ss")));
-    m_header.insert(m_kind.operatorColumn, m_session.login.OperatorName);
-    m_header.insert(m_kind.totalColumn, QStringLiteral("0"));
+    m_header.insert(m_kind.header.dateColumn, now.date().toString(QStringLiteral("yyyy-MM-dd")));
+    m_header.insert(m_kind.header.timeColumn, now.time().toString(QStringLiteral("HH:mm:ss")));
+    m_header.insert(m_kind.header.operatorColumn, m_session.login.OperatorName);
+    m_header.insert(m_kind.header.totalColumn, QStringLiteral("0"));
     m_header.insert(flagColumn, 0);
     m_lines->setDefaultWarehouse(defaultWarehouse());
     m_lines->setEditing(true);
@@ -319,10 +321,11 @@ bool BillEngine::ModifyBill(const QDateTime& now)
     }
     m_lines->setEditing(true);
     const int count = m_lines->lineCount();
-    if (count > 0 && count <= m_kind.modifyAppendLimit && hasCode(m_lines->cell(count - 1, LineRole::Code)))
+    if (count > 0 && count <= m_kind.lines.modifyAppendLimit &&
+        hasCode(m_lines->cell(count - 1, LineRole::Code)))
         m_lines->NextLine(count - 1);
-    m_header.insert(m_kind.dateColumn, now.date().toString(QStringLiteral("yyyy-MM-dd")));
-    m_header.insert(m_kind.timeColumn, now.time().toString(QStringLiteral("HH:mm:ss")));
+    m_header.insert(m_kind.header.dateColumn, now.date().toString(QStringLiteral("yyyy-MM-dd")));
+    m_header.insert(m_kind.header.timeColumn, now.time().toString(QStringLiteral("HH:mm:ss")));
     m_newBill = false;
     setState(BillState::Editing);
     emit billChanged();
@@ -349,8 +352,8 @@ bool BillEngine::SaveBill()
         if (!d->service.CheckBeforeSave(s, m_header, *m_lines))
             return false;
         std::optional<int> version;
-        if (!isNew && m_header.contains(m_kind.versionColumn))
-            version = m_header.value(m_kind.versionColumn).toInt();
+        if (!isNew && m_header.contains(m_kind.header.versionColumn))
+            version = m_header.value(m_kind.header.versionColumn).toInt();
         result = d->service.Store(m_header, *m_lines, isNew, number(), version,
                                   d->numberMoment.isValid() ? d->numberMoment : QDateTime::currentDateTime());
     } catch (...) {
@@ -369,7 +372,7 @@ bool BillEngine::SaveBill()
     m_newBill = false;
     m_lines->setEditing(false);
     d->singleNumber.clear();
-    if (m_kind.reloadByNumberAfterSave)
+    if (m_kind.query.reloadByNumberAfterSave)
         d->orderByNumber = true;
     showLastBill();
     return result.stored;
@@ -402,7 +405,7 @@ bool BillEngine::AuditBill(const QDate& today)
     const QString n = number();
     QStringList missing;
     HeaderValues stored;
-    if (!CheckRight(s, m_kind.auditRight, MessageKind::Warning, m_kind.auditRightTitle))
+    if (!CheckRight(s, m_kind.id.auditRight, MessageKind::Warning, m_kind.id.auditRightTitle))
         return false;
     try {
         if (m_state == BillState::Empty || n.isEmpty() || m_lines->lineCount() == 0 ||
@@ -410,15 +413,15 @@ bool BillEngine::AuditBill(const QDate& today)
             s.prompter.warn(QStringLiteral("没有记录可审核!"));
             return false;
         }
-        if (m_kind.auditRefusal) {
-            const QString why = m_kind.auditRefusal(s, n, m_header);
+        if (m_kind.order.auditRefusal) {
+            const QString why = m_kind.order.auditRefusal(s, n, m_header);
             if (!why.isEmpty()) {
                 s.prompter.warn(why);
                 return false;
             }
         }
-        if (!m_kind.auditQuestion.isEmpty() &&
-            !s.prompter.ask(m_kind.auditQuestion, QStringLiteral("单据审核")))
+        if (!m_kind.texts.auditQuestion.isEmpty() &&
+            !s.prompter.ask(m_kind.texts.auditQuestion, QStringLiteral("单据审核")))
             return false;
 
     } catch (...) {
@@ -445,7 +448,8 @@ bool BillEngine::AuditBill(const QDate& today)
     emit billChanged();
 
     warnMissingWarehouses(missing);
-    const QString done = m_kind.auditDoneText ? m_kind.auditDoneText(m_header) : m_kind.auditDone;
+    const QString done =
+        m_kind.texts.auditDoneText ? m_kind.texts.auditDoneText(m_header) : m_kind.texts.auditDone;
     if (!done.isEmpty())
         s.prompter.message(done);
     return true;
@@ -463,9 +467,9 @@ BillService& BillEngine::service()
 
 std::optional<int> BillEngine::loadedVersion() const
 {
-    if (!m_header.contains(m_kind.versionColumn))
+    if (!m_header.contains(m_kind.header.versionColumn))
         return std::nullopt;
-    return m_header.value(m_kind.versionColumn).toInt();
+    return m_header.value(m_kind.header.versionColumn).toInt();
 }
 
 void BillEngine::showResultFailure(const BillResult& result)
@@ -487,7 +491,7 @@ bool BillEngine::UnauditBill()
     if (m_state != BillState::UnauditMode)
         return false;
     const QString n = number();
-    if (!CheckRight(s, m_kind.unauditRight, MessageKind::Warning, m_kind.unauditRightTitle))
+    if (!CheckRight(s, m_kind.id.unauditRight, MessageKind::Warning, m_kind.id.unauditRightTitle))
         return false;
     try {
         const QString why = d->service.UnauditRefusal(n, m_header);
@@ -495,7 +499,7 @@ bool BillEngine::UnauditBill()
             s.prompter.warn(why);
             return false;
         }
-        if (!s.prompter.ask(m_kind.unauditQuestion, QStringLiteral("单据反审")))
+        if (!s.prompter.ask(m_kind.texts.unauditQuestion, QStringLiteral("单据反审")))
             return false;
     } catch (...) {
         ShowFailure(s.prompter);
@@ -614,14 +618,14 @@ bool BillEngine::PreparePrint(Report& report, const QString& number, bool fromQu
     const QString n = number.isEmpty() ? this->number() : number;
     if (n.isEmpty())
         return false;
-    if (m_kind.printRefusal) {
+    if (m_kind.print.refusal) {
         QString refusal;
         try {
             const Rows stored =
-                s.db.query(QStringLiteral("select * from ") + quoteIdentifier(m_kind.headerTable) +
+                s.db.query(QStringLiteral("select * from ") + quoteIdentifier(m_kind.id.headerTable) +
                                QStringLiteral(" where 单号=?"),
                            {n});
-            refusal = m_kind.printRefusal(stored.isEmpty() ? HeaderValues() : valuesOf(stored.first()));
+            refusal = m_kind.print.refusal(stored.isEmpty() ? HeaderValues() : valuesOf(stored.first()));
         } catch (const DbError& e) {
             s.prompter.error(e.message());
             return false;
@@ -631,22 +635,22 @@ bool BillEngine::PreparePrint(Report& report, const QString& number, bool fromQu
             return false;
         }
     }
-    if (!report.load(s.programFolder, m_kind.printTemplate))
+    if (!report.load(s.programFolder, m_kind.print.templateFile))
         return false;
-    report.setTitle(m_kind.printTitle);
+    report.setTitle(m_kind.print.title);
     report.setDatabase(&s.db);
     try {
         const QString sql =
-            fromQuery && !m_kind.queryPrintSql.isEmpty() ? m_kind.queryPrintSql : m_kind.printSql;
+            fromQuery && !m_kind.print.querySql.isEmpty() ? m_kind.print.querySql : m_kind.print.sql;
         report.setDataSet(s.db.query(sql, {n}));
         report.setCompanyData(ReadCompanyData(s.db));
-        if (!m_kind.partnerNameColumn.isEmpty()) {
+        if (!m_kind.query.partnerNameColumn.isEmpty()) {
             QString party;
             if (n == this->number()) {
-                party = m_header.value(m_kind.partnerNameColumn).toString();
+                party = m_header.value(m_kind.query.partnerNameColumn).toString();
             } else {
-                party = s.db.scalar(QStringLiteral("select ") + m_kind.partnerNameColumn +
-                                        QStringLiteral(" from ") + quoteIdentifier(m_kind.headerTable) +
+                party = s.db.scalar(QStringLiteral("select ") + m_kind.query.partnerNameColumn +
+                                        QStringLiteral(" from ") + quoteIdentifier(m_kind.id.headerTable) +
                                         QStringLiteral(" where 单号=?"),
                                     {n})
                             .value_or(QVariant())
@@ -663,9 +667,9 @@ bool BillEngine::PreparePrint(Report& report, const QString& number, bool fromQu
 
 bool BillEngine::CanClose()
 {
-    if (m_state != BillState::Editing || m_kind.closeQuestion.isEmpty())
+    if (m_state != BillState::Editing || m_kind.texts.closeQuestion.isEmpty())
         return true;
-    return m_session.prompter.ask(m_kind.closeQuestion, programTitle);
+    return m_session.prompter.ask(m_kind.texts.closeQuestion, programTitle);
 }
 
 QString BillEngine::defaultWarehouse() const

@@ -1,8 +1,9 @@
 #pragma once
 
-// A bill kind described once: tables, number prefix, rights, line layout, stored layout,
-// texts, templates and the hooks its audit adds. The engine (billengine.h) knows no kind;
-// the kinds live above it in their subsystem folders.
+// A bill kind described once, in named parts: who it is (tables, number prefix, rights), its
+// header, its lines (the line editor's settings and the stored layout), what its audit does to
+// stock, to money and to the orders it names, its texts, its printing and its query window.
+// The engine (billengine.h) knows no kind; the kinds live above it in their subsystem folders.
 
 #include "billdebts.h"
 #include "billlines.h"
@@ -62,29 +63,30 @@ struct StockLineColumns
     QString targetWarehouse; // a transfer's destination (入库仓库)
 };
 
-struct BillKind
+// Who the kind is: names, tables, number prefix and rights.
+struct BillIdentity
 {
-    // Identity.
     QString key;         // "OJ", "QT", "X" …
     QString noun;        // log noun: "新增" + noun + "单据,单据号为:" + number
     QString windowClass; // "Tfrm_other_input"
     QString caption;     // "其它入库管理"
-    QString queryWindowClass;
-    QString queryCaption;    // "其它入库查询"
-    QString queryButtonHint; // "其它入库单查询"
-    QString headerTable;     // "其它入库主"
-    QString lineTable;       // "其它入库子"
-    QString prefix;          // "OJ"
-    QString openRight;       // "其它入库开票"
+    QString headerTable; // "其它入库主"
+    QString lineTable;   // "其它入库子"
+    QString prefix;      // "OJ"
+    QString openRight;   // "其它入库开票"
     QString auditRight = QStringLiteral("审核单据");
     QString unauditRight = QStringLiteral("反审单据");
     QString auditRightTitle = QStringLiteral("操作提示");
     QString unauditRightTitle = QStringLiteral("操作提示");
+};
 
-    // Header. Values the window does not set are written as the defaults here ('' for text).
-    QStringList headerInsertColumns; // insert column list of the header
-    HeaderValues headerDefaults;     // e.g. 本次付款 = 0, 数量合计 = 0
-    QStringList navigationColumns;   // columns of the unaudited-bill list
+// The stored header. Values the window does not set are written as the defaults here ('' for
+// text).
+struct BillHeaderSetup
+{
+    QStringList insertColumns;     // insert column list of the header
+    HeaderValues defaults;         // e.g. 本次付款 = 0, 数量合计 = 0
+    QStringList navigationColumns; // columns of the unaudited-bill list
     QString dateColumn = QStringLiteral("日期");
     QString timeColumn = QStringLiteral("时间");
     QString operatorColumn = QStringLiteral("操作员");
@@ -94,88 +96,62 @@ struct BillKind
     QString versionColumn = QStringLiteral("版本");
     // Header values a new bill keeps from the bill on screen (客户订单: 发票号码, 帐户 …).
     QStringList newBillKeeps;
-
-    // Lines.
-    LineLayout layout;
-    PriceSource priceSource = PriceSource::CostPrice;
-    bool usePricePicture = true; // "小数点位数"; else "0.00"
-    QString defaultDiscount = QStringLiteral("1.00");
-    QString defaultDiscountKey;  // bdchange.ini key overriding defaultDiscount ("销售出货默认折扣")
-    QString defaultWarehouseKey; // bdchange.ini key ("其它入库"); empty: LoginContext's
-    bool stockCheck = false;
-    bool fillProductionDate = false;
-    bool recalcZeroQuantity = false;   // Recalculate also recomputes a 0 quantity's amount
-    bool priceEditable = true;         // false: the price column takes no typing (盘点, 调拨)
-    bool defaultWarehouseOnly = false; // the warehouse list offers only the default (DD, G, JC)
-    QString unitHintPrefix = QStringLiteral("单位转换:按1为 ");
-    int modifyAppendLimit = 13; // modify appends an empty line up to this many lines
-    QStringList lineInsertColumns;
-    // Stored line → grid columns 1 … n (A1 of the load statements), in layout order.
-    QStringList loadColumns;
-    // The values of one stored line, keyed by lineInsertColumns (序号 and 单号 are added by
-    // the engine when missing).
-    std::function<HeaderValues(const SaveLineContext&)> lineValues;
-    // A bill whose every line was dropped is stored all the same (header, total 0; afterSave
-    // may add a placeholder line) instead of being abandoned.
-    bool keepWithoutLines = false;
-
-    // Audit and un-audit.
-    std::optional<StockEffect> stock; // nullopt: the kind moves no stock
-    // The receivable or payable the audit writes and the un-audit takes back; nullopt: none.
-    std::optional<BillDebtRule> debt;
-    StockLineColumns stockColumns;
     // The bill number of a new bill at a moment; empty: MakeBillNumber(prefix, moment).
     // A number taken meanwhile moves on second by second through this function.
     std::function<QString(Session&, const QDateTime&)> makeNumber;
-    QString auditQuestion; // title "单据审核"; empty: no question
-    QString auditDone = QStringLiteral("审核成功!");
-    QString unauditQuestion = QStringLiteral("真的要反审单据吗？"); // title "单据反审"
-    bool logUnauditBeforeQuestion = false;
-    bool warnMissingWarehouse = false; // the "仓库不存在,系统不警告" option unticked
-    QString closeQuestion; // "您现正在录入其它入库单,要退出吗？" (title "进销存软件")
+    // Last changes to the header about to be stored, the total known (结算标志 …). Runs inside
+    // the save's transaction.
+    std::function<void(Session&, HeaderValues&)> prepareHeader;
+};
 
-    // Printing.
-    QString printTemplate; // "zcfrf/printreport_other_input_modi_new_1.frf"
-    QString printTitle;    // "其它入库信息报表"
-    QString printSql;      // one bound value: the bill number
-    QString queryPrintSql; // the query window's detail print; empty: printSql
-    // A reason to refuse printing a stored bill (its header row as stored); empty: printed.
-    std::function<QString(const HeaderValues& header)> printRefusal;
-
-    // Query window (the shared pattern).
-    QStringList queryHeaderColumns;
-    QStringList queryLineColumns;
-    QString partnerCodeColumn; // 供应商 / 客户编码; empty: no partner filter
-    QString partnerNameColumn; // 公司名 / 客户名称
-    QString partnerCodeTitle;  // "客户编码"; empty: the filter is not shown
-    QString partnerNameTitle;  // "客户名称"
-    QString remarkTitle = QStringLiteral("备注");
-    QString remarkColumn = QStringLiteral("备注");
-    QStringList sortChoices; // "排序"
-    QString defaultSort;     // used when the choice is empty
-    bool queryOnOpen = true;
-    // "打印对账单": the bills the filters find, one row each, with their sums (金额合计,
-    // 数量合计) in the single-row data set "合计" and the filter's dates for getqsrq/getzzrq.
-    bool hasStatementPrint = false;
-    QStringList statementColumns;         // its rows: select list over the header table
-    QString statementTemplate;            // "zcfrf/printreport_main.frf"
-    QString statementTitle;               // the preview's title
-    bool reloadByNumberAfterSave = false; // the unaudited list is re-read "order by 单号" after a save
-    // The unaudited list only holds the bills this condition admits (" and …" with its bound
-    // values, e.g. the counter's own site); empty: every unaudited bill. listByNumber orders
-    // the list by 单号 instead of by date and time.
-    std::function<std::pair<QString, QVariantList>(Session&)> listCondition;
-    bool listByNumber = false;
-
-    // Hooks. Those that run inside the action's transaction may throw DbError (the action is
-    // rolled back and the message shown) and show no message themselves.
+// The goods lines: the line editor's settings and how a line is stored and loaded.
+struct BillLinesSetup
+{
+    // Layout, price source, default discount, stock check … as the line editor takes them. The
+    // per-workstation values (price picture, default warehouse, a discount from bdchange.ini)
+    // are resolved from the keys below by LineEditorConfigOf.
+    LineEditorConfig editor;
+    bool usePricePicture = true; // "小数点位数"; else "0.00"
+    QString defaultDiscountKey; // bdchange.ini key overriding editor.defaultDiscount ("销售出货默认折扣")
+    QString defaultWarehouseKey; // bdchange.ini key ("其它入库"); empty: LoginContext's
+    QStringList insertColumns;
+    // Stored line → grid columns 1 … n (A1 of the load statements), in layout order.
+    QStringList loadColumns;
+    // The values of one stored line, keyed by insertColumns (序号 and 单号 are added by the
+    // engine when missing).
+    std::function<HeaderValues(const SaveLineContext&)> values;
+    // A bill whose every line was dropped is stored all the same (header, total 0; afterSave
+    // may add a placeholder line) instead of being abandoned.
+    bool keepWithoutLines = false;
+    int modifyAppendLimit = 13; // modify appends an empty line up to this many lines
     // Extra checks before a save opens its transaction; a false return refuses (the hook has
     // said why).
     std::function<bool(Session&, const HeaderValues&, BillLineModel&)> checkBeforeSave;
-    // Last changes to the header about to be stored, the total known (结算标志 …).
-    std::function<void(Session&, HeaderValues&)> prepareHeader;
-    // After the lines were stored (客户售价, 商品.进价 …).
+    // After the lines were stored (客户售价, 商品.进价 …), inside the save's transaction.
     std::function<void(Session&, const HeaderValues&, BillLineModel&)> afterSave;
+};
+
+// What the audit does to stock and the un-audit takes back.
+struct BillStockSetup
+{
+    std::optional<StockEffect> effect; // nullopt: the kind moves no stock
+    StockLineColumns columns;
+    bool warnMissingWarehouse = false; // the "仓库不存在,系统不警告" option unticked
+
+    QString missingWarehouseWord() const { return effect ? effect->rule.warehouseWord : QString(); }
+};
+
+// The receivable or payable the audit writes and the un-audit takes back.
+struct BillMoneySetup
+{
+    std::optional<BillDebtRule> debt; // nullopt: none
+};
+
+// What the audit does beyond stock and money (closing the orders a bill names, reopening them
+// at un-audit) and what refuses it. The hooks run inside the action's transaction and may
+// throw DbError (the action is rolled back and the message shown); they show no message.
+struct BillOrderLink
+{
     // After the lines were posted at audit / before they are posted back at un-audit.
     std::function<void(AuditContext&)> afterAudit;
     std::function<void(AuditContext&)> beforeUnaudit;
@@ -185,10 +161,73 @@ struct BillKind
     // A reason to refuse un-audit, checked before the question and again inside the
     // transaction; empty: allowed.
     std::function<QString(Session&, const QString& number, const HeaderValues& header)> unauditRefusal;
+};
+
+// Questions and done texts.
+struct BillTexts
+{
+    QString auditQuestion; // title "单据审核"; empty: no question
+    QString auditDone = QStringLiteral("审核成功!");
     // The text after a successful audit when it depends on the bill (receivable made or not).
     std::function<QString(const HeaderValues& header)> auditDoneText;
+    QString unauditQuestion = QStringLiteral("真的要反审单据吗？"); // title "单据反审"
+    bool logUnauditBeforeQuestion = false;
+    QString closeQuestion; // "您现正在录入其它入库单,要退出吗？" (title "进销存软件")
+};
 
-    QString missingWarehouseWord() const { return stock ? stock->rule.warehouseWord : QString(); }
+// Printing a bill and the query window's statement.
+struct BillPrintSetup
+{
+    QString templateFile; // "zcfrf/printreport_other_input_modi_new_1.frf"
+    QString title;        // "其它入库信息报表"
+    QString sql;          // one bound value: the bill number
+    QString querySql;     // the query window's detail print; empty: sql
+    // A reason to refuse printing a stored bill (its header row as stored); empty: printed.
+    std::function<QString(const HeaderValues& header)> refusal;
+    // "打印对账单": the bills the filters find, one row each, with their sums (金额合计,
+    // 数量合计) in the single-row data set "合计" and the filter's dates for getqsrq/getzzrq.
+    bool hasStatement = false;
+    QStringList statementColumns; // its rows: select list over the header table
+    QString statementTemplate;    // "zcfrf/printreport_main.frf"
+    QString statementTitle;       // the preview's title
+};
+
+// The query window (the shared pattern) and the window's list of unaudited bills.
+struct BillQuerySetup
+{
+    QString windowClass;
+    QString caption;    // "其它入库查询"
+    QString buttonHint; // "其它入库单查询"
+    QStringList headerColumns;
+    QStringList lineColumns;
+    QString partnerCodeColumn; // 供应商 / 客户编码; empty: no partner filter
+    QString partnerNameColumn; // 公司名 / 客户名称
+    QString partnerCodeTitle;  // "客户编码"; empty: the filter is not shown
+    QString partnerNameTitle;  // "客户名称"
+    QString remarkTitle = QStringLiteral("备注");
+    QString remarkColumn = QStringLiteral("备注");
+    QStringList sortChoices; // "排序"
+    QString defaultSort;     // used when the choice is empty
+    bool onOpen = true;      // the query window lists at once when it opens
+    bool reloadByNumberAfterSave = false; // the unaudited list is re-read "order by 单号" after a save
+    // The unaudited list only holds the bills this condition admits (" and …" with its bound
+    // values, e.g. the counter's own site); empty: every unaudited bill. listByNumber orders
+    // the list by 单号 instead of by date and time.
+    std::function<std::pair<QString, QVariantList>(Session&)> listCondition;
+    bool listByNumber = false;
+};
+
+struct BillKind
+{
+    BillIdentity id;
+    BillHeaderSetup header;
+    BillLinesSetup lines;
+    BillStockSetup stock;
+    BillMoneySetup money;
+    BillOrderLink order;
+    BillTexts texts;
+    BillPrintSetup print;
+    BillQuerySetup query;
 };
 
 } // namespace mzt

@@ -22,11 +22,11 @@ Condition filterCondition(const BillKind& kind, const Dialect& dialect, const Bi
     Condition c;
     QStringList terms;
     if (f.from.isValid()) {
-        terms << kind.dateColumn + QStringLiteral(">=?");
+        terms << kind.header.dateColumn + QStringLiteral(">=?");
         c.values << f.from.toString(QStringLiteral("yyyy-MM-dd"));
     }
     if (f.to.isValid()) {
-        terms << kind.dateColumn + QStringLiteral("<=?");
+        terms << kind.header.dateColumn + QStringLiteral("<=?");
         c.values << f.to.toString(QStringLiteral("yyyy-MM-dd"));
     }
     auto contains = [&](const QString& column, const QString& text) {
@@ -36,9 +36,9 @@ Condition filterCondition(const BillKind& kind, const Dialect& dialect, const Bi
         terms << dialect.likeInsensitive(column) + QStringLiteral(" escape '!'");
         c.values << MasterListLogic::containsPattern(t);
     };
-    contains(kind.partnerCodeColumn, f.partnerCode);
-    contains(kind.partnerNameColumn, f.partnerName);
-    contains(kind.remarkColumn, f.remark);
+    contains(kind.query.partnerCodeColumn, f.partnerCode);
+    contains(kind.query.partnerNameColumn, f.partnerName);
+    contains(kind.query.remarkColumn, f.remark);
     contains(QStringLiteral("单号"), f.number);
     if (!terms.isEmpty())
         c.sql = QStringLiteral(" where ") + terms.join(QStringLiteral(" and "));
@@ -48,10 +48,10 @@ Condition filterCondition(const BillKind& kind, const Dialect& dialect, const Bi
 // Only a column of the kind's own list reaches the statement, never the text as typed.
 QString orderBy(const BillKind& kind, const QString& choice)
 {
-    QString column = kind.defaultSort;
-    const qsizetype at = kind.sortChoices.indexOf(choice.trimmed());
+    QString column = kind.query.defaultSort;
+    const qsizetype at = kind.query.sortChoices.indexOf(choice.trimmed());
     if (!choice.trimmed().isEmpty() && at >= 0)
-        column = kind.sortChoices.at(at);
+        column = kind.query.sortChoices.at(at);
     if (column.isEmpty())
         column = QStringLiteral("单号");
     return QStringLiteral(" order by ") + column +
@@ -67,9 +67,9 @@ Rows BillQuery::run(const BillQueryFilter& filter)
     try {
         const Condition c = filterCondition(m_kind, m_session.db.dialect(), filter);
         return m_session.db.query(QStringLiteral("select ") +
-                                      m_kind.queryHeaderColumns.join(QLatin1Char(',')) +
-                                      QStringLiteral(" from ") + quoteIdentifier(m_kind.headerTable) + c.sql +
-                                      orderBy(m_kind, filter.sort),
+                                      m_kind.query.headerColumns.join(QLatin1Char(',')) +
+                                      QStringLiteral(" from ") + quoteIdentifier(m_kind.id.headerTable) +
+                                      c.sql + orderBy(m_kind, filter.sort),
                                   c.values);
     } catch (const DbError& e) {
         m_session.prompter.error(e.message());
@@ -80,8 +80,9 @@ Rows BillQuery::run(const BillQueryFilter& filter)
 Rows BillQuery::lines(const QString& number)
 {
     try {
-        return m_session.db.query(QStringLiteral("select ") + m_kind.queryLineColumns.join(QLatin1Char(',')) +
-                                      QStringLiteral(" from ") + quoteIdentifier(m_kind.lineTable) +
+        return m_session.db.query(QStringLiteral("select ") +
+                                      m_kind.query.lineColumns.join(QLatin1Char(',')) +
+                                      QStringLiteral(" from ") + quoteIdentifier(m_kind.id.lineTable) +
                                       QStringLiteral(" where 单号=? order by 序号"),
                                   {number});
     } catch (const DbError& e) {
@@ -102,33 +103,34 @@ Rows BillQuery::statementRows(const BillQueryFilter& filter)
 
 Rows BillQuery::readStatementRows(const BillQueryFilter& filter)
 {
-    if (!m_kind.hasStatementPrint || m_kind.statementColumns.isEmpty())
+    if (!m_kind.print.hasStatement || m_kind.print.statementColumns.isEmpty())
         return {};
     const Condition c = filterCondition(m_kind, m_session.db.dialect(), filter);
-    return m_session.db.query(QStringLiteral("select ") + m_kind.statementColumns.join(QLatin1Char(',')) +
-                                  QStringLiteral(" from ") + quoteIdentifier(m_kind.headerTable) + c.sql +
+    return m_session.db.query(QStringLiteral("select ") +
+                                  m_kind.print.statementColumns.join(QLatin1Char(',')) +
+                                  QStringLiteral(" from ") + quoteIdentifier(m_kind.id.headerTable) + c.sql +
                                   orderBy(m_kind, filter.sort),
                               c.values);
 }
 
 Row BillQuery::readStatementTotals(const BillQueryFilter& filter)
 {
-    if (!m_kind.hasStatementPrint)
+    if (!m_kind.print.hasStatement)
         return {};
     const Condition c = filterCondition(m_kind, m_session.db.dialect(), filter);
     const Rows rows = m_session.db.query(
         QStringLiteral("select sum(金额合计) as 金额合计,sum(数量合计) as 数量合计 from ") +
-            quoteIdentifier(m_kind.headerTable) + c.sql,
+            quoteIdentifier(m_kind.id.headerTable) + c.sql,
         c.values);
     return rows.isEmpty() ? Row() : rows.first();
 }
 
 bool BillQuery::PrepareStatementPrint(Report& report, const BillQueryFilter& filter)
 {
-    if (!m_kind.hasStatementPrint || m_kind.statementColumns.isEmpty() ||
-        !report.load(m_session.programFolder, m_kind.statementTemplate))
+    if (!m_kind.print.hasStatement || m_kind.print.statementColumns.isEmpty() ||
+        !report.load(m_session.programFolder, m_kind.print.statementTemplate))
         return false;
-    report.setTitle(m_kind.statementTitle);
+    report.setTitle(m_kind.print.statementTitle);
     report.setDatabase(&m_session.db);
     report.setPeriod(filter.from, filter.to);
     try {

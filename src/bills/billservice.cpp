@@ -75,28 +75,21 @@ int BillResult::version() const
 
 LineEditorConfig LineEditorConfigOf(Session& session, const BillKind& kind)
 {
-    LineEditorConfig config;
-    config.layout = kind.layout;
-    config.priceSource = kind.priceSource;
-    config.pricePicture = kind.usePricePicture ? session.settings.pricePicture() : QStringLiteral("0.00");
-    config.defaultDiscount = kind.defaultDiscountKey.isEmpty()
-                                 ? kind.defaultDiscount
-                                 : session.settings.value(kind.defaultDiscountKey, kind.defaultDiscount);
+    LineEditorConfig config = kind.lines.editor;
+    config.pricePicture =
+        kind.lines.usePricePicture ? session.settings.pricePicture() : QStringLiteral("0.00");
+    if (!kind.lines.defaultDiscountKey.isEmpty())
+        config.defaultDiscount =
+            session.settings.value(kind.lines.defaultDiscountKey, config.defaultDiscount);
     config.defaultWarehouse = KindDefaultWarehouse(session, kind);
-    config.unitHintPrefix = kind.unitHintPrefix;
-    config.stockCheck = kind.stockCheck;
-    config.fillProductionDate = kind.fillProductionDate;
-    config.recalcZeroQuantity = kind.recalcZeroQuantity;
-    config.priceEditable = kind.priceEditable;
-    config.defaultWarehouseOnly = kind.defaultWarehouseOnly;
     return config;
 }
 
 QString KindDefaultWarehouse(Session& session, const BillKind& kind)
 {
-    if (kind.defaultWarehouseKey.isEmpty())
+    if (kind.lines.defaultWarehouseKey.isEmpty())
         return session.login.DefaultWarehouse;
-    const QString name = session.settings.defaultWarehouse(kind.defaultWarehouseKey);
+    const QString name = session.settings.defaultWarehouse(kind.lines.defaultWarehouseKey);
     try {
         if (session.db.exists(QStringLiteral("select 1 from 货位 where 货位名称=?"), {name}))
             return name;
@@ -148,15 +141,16 @@ QString BillService::versionCondition(std::optional<int> version, QVariantList& 
     if (!version)
         return {};
     values << *version;
-    return QStringLiteral(" and ") + m_kind.versionColumn + QStringLiteral("=?");
+    return QStringLiteral(" and ") + m_kind.header.versionColumn + QStringLiteral("=?");
 }
 
 void BillService::refuseStateChange(const QString& number, bool wantAudited, const QString& auditedText,
                                     const QString& notAuditedText, const QString& deletedText)
 {
-    const Rows rows = m_session.db.query(QStringLiteral("select 审核标志 from ") +
-                                             quoteIdentifier(m_kind.headerTable) + QStringLiteral(" where 单号=?"),
-                                         {number});
+    const Rows rows =
+        m_session.db.query(QStringLiteral("select 审核标志 from ") + quoteIdentifier(m_kind.id.headerTable) +
+                               QStringLiteral(" where 单号=?"),
+                           {number});
     if (rows.isEmpty())
         throw BillRefusal(deletedText, BillRefusalKind::Deleted);
     const bool audited = isAuditedValue(rows.first().value(0));
@@ -169,9 +163,10 @@ void BillService::refuseStateChange(const QString& number, bool wantAudited, con
 
 HeaderValues BillService::readHeader(const QString& number)
 {
-    const Rows header = m_session.db.query(QStringLiteral("select * from ") + quoteIdentifier(m_kind.headerTable) +
-                                               QStringLiteral(" where 单号=?"),
-                                           {number});
+    const Rows header =
+        m_session.db.query(QStringLiteral("select * from ") + quoteIdentifier(m_kind.id.headerTable) +
+                               QStringLiteral(" where 单号=?"),
+                           {number});
     return header.isEmpty() ? HeaderValues() : valuesOf(header.first());
 }
 
@@ -179,7 +174,7 @@ HeaderValues BillService::readHeader(const QString& number)
 
 bool BillService::CheckBeforeSave(Session& session, const HeaderValues& header, BillLineModel& lines)
 {
-    return !m_kind.checkBeforeSave || m_kind.checkBeforeSave(session, header, lines);
+    return !m_kind.lines.checkBeforeSave || m_kind.lines.checkBeforeSave(session, header, lines);
 }
 
 BillResult BillService::Save(const BillDraft& draft)
@@ -188,7 +183,7 @@ BillResult BillService::Save(const BillDraft& draft)
     CollectingPrompter quiet;
     Session silent{s.db, quiet, s.login, s.settings, s.programFolder};
     BillLineModel lines(silent, LineEditorConfigOf(s, m_kind));
-    const LineLayout& layout = m_kind.layout;
+    const LineLayout& layout = m_kind.lines.editor.layout;
     auto setRole = [&](int row, LineRole role, const QString& text) {
         if (layout.has(role))
             lines.setCell(row, layout.columnOf(role), text);
@@ -238,18 +233,18 @@ BillResult BillService::Save(const BillDraft& draft)
 
         // The header as the window would hold it: the kind's columns and defaults, then the
         // caller's values; a stored bill keeps its number.
-        for (const QString& c : m_kind.headerInsertColumns)
-            header.insert(c, m_kind.headerDefaults.value(c, QString()));
+        for (const QString& c : m_kind.header.insertColumns)
+            header.insert(c, m_kind.header.defaults.value(c, QString()));
         for (auto it = draft.header.cbegin(); it != draft.header.cend(); ++it)
             header.insert(it.key(), it.value());
         header.insert(numberColumn,
-                      isNew ? (m_kind.makeNumber ? m_kind.makeNumber(s, draft.moment)
-                                                 : MakeBillNumber(m_kind.prefix, draft.moment))
+                      isNew ? (m_kind.header.makeNumber ? m_kind.header.makeNumber(s, draft.moment)
+                                                        : MakeBillNumber(m_kind.id.prefix, draft.moment))
                             : draft.number);
-        header.insert(m_kind.dateColumn, draft.moment.date().toString(QStringLiteral("yyyy-MM-dd")));
-        header.insert(m_kind.timeColumn, draft.moment.time().toString(QStringLiteral("HH:mm:ss")));
-        if (!draft.header.contains(m_kind.operatorColumn))
-            header.insert(m_kind.operatorColumn, s.login.OperatorName);
+        header.insert(m_kind.header.dateColumn, draft.moment.date().toString(QStringLiteral("yyyy-MM-dd")));
+        header.insert(m_kind.header.timeColumn, draft.moment.time().toString(QStringLiteral("HH:mm:ss")));
+        if (!draft.header.contains(m_kind.header.operatorColumn))
+            header.insert(m_kind.header.operatorColumn, s.login.OperatorName);
         header.insert(flagColumn, 0);
 
         if (!CheckBeforeSave(silent, header, lines)) {
@@ -286,10 +281,11 @@ BillResult BillService::Store(const HeaderValues& screenHeader, BillLineModel& l
         if (!isNew) {
             // Only the unaudited bill this window loaded is replaced; one audited, deleted or
             // changed meanwhile is left alone.
-            const Rows stored = db.query(QStringLiteral("select 审核标志,") + m_kind.versionColumn +
-                                             QStringLiteral(" from ") + quoteIdentifier(m_kind.headerTable) +
-                                             QStringLiteral(" where 单号=?") + db.dialect().forUpdate(),
-                                         {oldNumber});
+            const Rows stored =
+                db.query(QStringLiteral("select 审核标志,") + m_kind.header.versionColumn +
+                             QStringLiteral(" from ") + quoteIdentifier(m_kind.id.headerTable) +
+                             QStringLiteral(" where 单号=?") + db.dialect().forUpdate(),
+                         {oldNumber});
             if (stored.isEmpty())
                 throw BillRefusal(QStringLiteral("此单据已经被删除,不能保存!"), BillRefusalKind::Deleted);
             if (isAuditedValue(stored.first().value(0)))
@@ -298,10 +294,10 @@ BillResult BillService::Store(const HeaderValues& screenHeader, BillLineModel& l
             if (version && *version != storedVersion)
                 throw BillRefusal(staleText, BillRefusalKind::Stale);
             nextVersion = storedVersion + 1;
-            db.exec(QStringLiteral("delete from ") + quoteIdentifier(m_kind.headerTable) +
+            db.exec(QStringLiteral("delete from ") + quoteIdentifier(m_kind.id.headerTable) +
                         QStringLiteral(" where 单号=? and 审核标志=0"),
                     {oldNumber});
-            db.exec(QStringLiteral("delete from ") + quoteIdentifier(m_kind.lineTable) +
+            db.exec(QStringLiteral("delete from ") + quoteIdentifier(m_kind.id.lineTable) +
                         QStringLiteral(" where 单号=?"),
                     {oldNumber});
         }
@@ -309,15 +305,16 @@ BillResult BillService::Store(const HeaderValues& screenHeader, BillLineModel& l
         // The stored values of every line whose goods still exist; the total is theirs.
         QList<HeaderValues> pending;
         Decimal total;
-        const QString amountColumn = m_kind.stockColumns.amount;
+        const QString amountColumn = m_kind.stock.columns.amount;
         goodsReader.emplace(db);
         for (const int row : rows) {
             const QString code = lines.cell(row, LineRole::Code).trimmed();
             const std::optional<GoodsUnits> goods = goodsReader->read(code);
             if (!goods)
                 continue;
-            const SaveLineContext ctx{s, header, lines.line(row), m_kind.layout, *goods, row + 1};
-            HeaderValues values = m_kind.lineValues(ctx);
+            const SaveLineContext ctx{s,      header, lines.line(row), m_kind.lines.editor.layout,
+                                      *goods, row + 1};
+            HeaderValues values = m_kind.lines.values(ctx);
             if (!values.contains(QStringLiteral("序号")))
                 values.insert(QStringLiteral("序号"), row + 1);
             total += values.contains(amountColumn) ? Decimal::fromVariant(values.value(amountColumn))
@@ -325,23 +322,24 @@ BillResult BillService::Store(const HeaderValues& screenHeader, BillLineModel& l
             pending.append(values);
         }
 
-        if (pending.isEmpty() && !m_kind.keepWithoutLines) {
+        if (pending.isEmpty() && !m_kind.lines.keepWithoutLines) {
             // Nothing worth keeping: a new bill leaves no trace, a changed one is gone.
             if (!isNew)
-                writeLog(s, QStringLiteral("修改") + m_kind.noun + QStringLiteral("单据,单据号为:") + oldNumber);
+                writeLog(s, QStringLiteral("修改") + m_kind.id.noun + QStringLiteral("单据,单据号为:") +
+                                oldNumber);
             tx.commit();
             result.stored = false;
             result.header = header;
             return;
         }
 
-        header.insert(m_kind.totalColumn, total.toVariant());
+        header.insert(m_kind.header.totalColumn, total.toVariant());
         header.insert(flagColumn, 0);
-        for (const QString& c : m_kind.headerInsertColumns) {
-            if (c == numberColumn || c == m_kind.totalColumn || c == flagColumn)
+        for (const QString& c : m_kind.header.insertColumns) {
+            if (c == numberColumn || c == m_kind.header.totalColumn || c == flagColumn)
                 continue;
             const QVariant v = header.value(c);
-            const QVariant def = m_kind.headerDefaults.value(c);
+            const QVariant def = m_kind.header.defaults.value(c);
             const QString text = v.isNull() ? QString() : v.toString().trimmed();
             const bool numeric = def.isValid() && Decimal::parse(def.toString()).has_value();
             if (text.isEmpty() || (numeric && !Decimal::parse(text)))
@@ -349,16 +347,16 @@ BillResult BillService::Store(const HeaderValues& screenHeader, BillLineModel& l
             else
                 header.insert(c, numeric ? Decimal::fromText(text).toVariant() : QVariant(v.toString()));
         }
-        if (m_kind.prepareHeader)
-            m_kind.prepareHeader(s, header);
-        header.insert(m_kind.versionColumn, nextVersion);
+        if (m_kind.header.prepareHeader)
+            m_kind.header.prepareHeader(s, header);
+        header.insert(m_kind.header.versionColumn, nextVersion);
 
-        QStringList columns = m_kind.headerInsertColumns;
-        columns << m_kind.versionColumn;
+        QStringList columns = m_kind.header.insertColumns;
+        columns << m_kind.header.versionColumn;
         // A number once handed out names its document for ever: a new bill whose number was
         // taken (by a bill stored meanwhile, or by one deleted since) moves on to the next one.
         // The insert skips a taken number instead of failing, so the transaction stays usable.
-        insertHeader.emplace(db, QStringLiteral("insert into ") + quoteIdentifier(m_kind.headerTable) +
+        insertHeader.emplace(db, QStringLiteral("insert into ") + quoteIdentifier(m_kind.id.headerTable) +
                                      QLatin1Char('(') + columns.join(QLatin1Char(',')) +
                                      QStringLiteral(") values(") + placeholders(columns.size()) +
                                      QStringLiteral(") on conflict (单号) do nothing"));
@@ -377,25 +375,26 @@ BillResult BillService::Store(const HeaderValues& screenHeader, BillLineModel& l
                 throw BillRefusal(QStringLiteral("单据号") + n + QStringLiteral("已经存在,不能保存!"),
                                   BillRefusalKind::NumberTaken);
             at = at.addSecs(1);
-            n = m_kind.makeNumber ? m_kind.makeNumber(s, at) : MakeBillNumber(m_kind.prefix, at);
+            n = m_kind.header.makeNumber ? m_kind.header.makeNumber(s, at)
+                                         : MakeBillNumber(m_kind.id.prefix, at);
         }
 
-        writeLog(s, (isNew ? QStringLiteral("新增") : QStringLiteral("修改")) + m_kind.noun +
+        writeLog(s, (isNew ? QStringLiteral("新增") : QStringLiteral("修改")) + m_kind.id.noun +
                         QStringLiteral("单据,单据号为:") + n);
 
-        insertLine.emplace(db, QStringLiteral("insert into ") + quoteIdentifier(m_kind.lineTable) +
-                                   QLatin1Char('(') + m_kind.lineInsertColumns.join(QLatin1Char(',')) +
-                                   QStringLiteral(") values(") + placeholders(m_kind.lineInsertColumns.size()) +
-                                   QLatin1Char(')'));
+        insertLine.emplace(db, QStringLiteral("insert into ") + quoteIdentifier(m_kind.id.lineTable) +
+                                   QLatin1Char('(') + m_kind.lines.insertColumns.join(QLatin1Char(',')) +
+                                   QStringLiteral(") values(") +
+                                   placeholders(m_kind.lines.insertColumns.size()) + QLatin1Char(')'));
         for (HeaderValues& p : pending) {
             p.insert(numberColumn, n);
             QVariantList values;
-            for (const QString& c : m_kind.lineInsertColumns)
+            for (const QString& c : m_kind.lines.insertColumns)
                 values << p.value(c);
             insertLine->exec(values);
         }
-        if (m_kind.afterSave)
-            m_kind.afterSave(s, header, lines);
+        if (m_kind.lines.afterSave)
+            m_kind.lines.afterSave(s, header, lines);
         tx.commit();
         result.stored = true;
         result.number = n;
@@ -412,16 +411,17 @@ BillResult BillService::Delete(const QString& number, std::optional<int> version
         TransactionGuard tx(s.db);
         QVariantList values{number};
         const QString versioned = versionCondition(version, values);
-        const int removed = s.db.exec(QStringLiteral("delete from ") + quoteIdentifier(m_kind.headerTable) +
-                                          QStringLiteral(" where 单号=? and 审核标志=0") + versioned,
-                                      values);
+        const int removed =
+            s.db.exec(QStringLiteral("delete from ") + quoteIdentifier(m_kind.id.headerTable) +
+                          QStringLiteral(" where 单号=? and 审核标志=0") + versioned,
+                      values);
         if (removed != 1)
             refuseStateChange(number, false, QStringLiteral("此单据已经审核,不能删除!"), QString(),
                               QStringLiteral("此单据已经被删除!"));
-        s.db.exec(QStringLiteral("delete from ") + quoteIdentifier(m_kind.lineTable) +
+        s.db.exec(QStringLiteral("delete from ") + quoteIdentifier(m_kind.id.lineTable) +
                       QStringLiteral(" where 单号=?"),
                   {number});
-        writeLog(s, QStringLiteral("删除") + m_kind.noun + QStringLiteral("单据,单据号为:") + number);
+        writeLog(s, QStringLiteral("删除") + m_kind.id.noun + QStringLiteral("单据,单据号为:") + number);
         tx.commit();
     });
 }
@@ -434,17 +434,17 @@ BillResult BillService::Delete(const QString& number, std::optional<int> version
 // rows went with it) and passes it by.
 void BillService::postStoredLines(const QString& number, StockPoster& poster, StockDirection direction)
 {
-    if (!m_kind.stock)
+    if (!m_kind.stock.effect)
         return;
     Session& s = m_session;
-    poster.setDocument({m_kind.key, number, s.login.OperatorName});
-    const StockEffect& effect = *m_kind.stock;
+    poster.setDocument({m_kind.id.key, number, s.login.OperatorName});
+    const StockEffect& effect = *m_kind.stock.effect;
     if (effect.kind == StockEffectKind::Count && direction == StockDirection::Unaudit) {
         poster.AddJournalReversal();
         poster.Post();
         return;
     }
-    const StockLineColumns& c = m_kind.stockColumns;
+    const StockLineColumns& c = m_kind.stock.columns;
     QStringList columns{c.warehouse, codeColumn, c.unit, c.quantity, c.amount, QStringLiteral("序号")};
     const int base = c.baseQuantity.isEmpty() ? -1 : int(columns.size());
     if (base >= 0)
@@ -454,7 +454,7 @@ void BillService::postStoredLines(const QString& number, StockPoster& poster, St
         columns << c.targetWarehouse;
     const Rows lines =
         s.db.query(QStringLiteral("select ") + columns.join(QLatin1Char(',')) + QStringLiteral(" from ") +
-                       quoteIdentifier(m_kind.lineTable) + QStringLiteral(" where 单号=? order by 序号"),
+                       quoteIdentifier(m_kind.id.lineTable) + QStringLiteral(" where 单号=? order by 序号"),
                    {number});
     for (const Row& r : lines) {
         StockLine line;
@@ -485,28 +485,28 @@ HeaderValues BillService::AuditInside(const QString& n, const QDate& today, Stoc
     const QString date = today.toString(QStringLiteral("yyyy-MM-dd"));
     QVariantList values{date, n};
     const QString versioned = versionCondition(version, values);
-    const int changed = s.db.exec(QStringLiteral("update ") + quoteIdentifier(m_kind.headerTable) +
-                                      QStringLiteral(" set 审核标志=1, ") + m_kind.auditDateColumn +
-                                      QStringLiteral("=?, ") + m_kind.versionColumn + QLatin1Char('=') +
-                                      m_kind.versionColumn +
+    const int changed = s.db.exec(QStringLiteral("update ") + quoteIdentifier(m_kind.id.headerTable) +
+                                      QStringLiteral(" set 审核标志=1, ") + m_kind.header.auditDateColumn +
+                                      QStringLiteral("=?, ") + m_kind.header.versionColumn +
+                                      QLatin1Char('=') + m_kind.header.versionColumn +
                                       QStringLiteral("+1 where 单号=? and 审核标志=0") + versioned,
                                   values);
     if (changed != 1)
         refuseStateChange(n, false, QStringLiteral("此单据已经审核,不能重复审核!"), QString(),
                           QStringLiteral("此单据已经被删除,不能审核!"));
-    writeLog(s, QStringLiteral("审核") + m_kind.noun + QStringLiteral("单据,单据号为:") + n);
+    writeLog(s, QStringLiteral("审核") + m_kind.id.noun + QStringLiteral("单据,单据号为:") + n);
     const HeaderValues stored = readHeader(n);
-    if (m_kind.auditRefusal) {
-        const QString why = m_kind.auditRefusal(s, n, stored);
+    if (m_kind.order.auditRefusal) {
+        const QString why = m_kind.order.auditRefusal(s, n, stored);
         if (!why.isEmpty())
             throw BillRefusal(why, BillRefusalKind::Other);
     }
     postStoredLines(n, poster, StockDirection::Audit);
-    if (m_kind.debt && m_kind.debt->writtenAtAudit)
-        WriteBillDebt(s.db, *m_kind.debt, n, stored);
-    if (m_kind.afterAudit) {
+    if (m_kind.money.debt && m_kind.money.debt->writtenAtAudit)
+        WriteBillDebt(s.db, *m_kind.money.debt, n, stored);
+    if (m_kind.order.afterAudit) {
         AuditContext ctx{s, n, stored, poster, StockDirection::Audit};
-        m_kind.afterAudit(ctx);
+        m_kind.order.afterAudit(ctx);
     }
     return stored;
 }
@@ -514,7 +514,7 @@ HeaderValues BillService::AuditInside(const QString& n, const QDate& today, Stoc
 BillResult BillService::Audit(const QString& number, std::optional<int> version, const QDate& today)
 {
     Session& s = m_session;
-    if (!HasRight(s.db, s.login.JobNo, m_kind.auditRight)) {
+    if (!HasRight(s.db, s.login.JobNo, m_kind.id.auditRight)) {
         BillResult r;
         r.outcome = BillOutcome::Refused;
         r.refusal = BillRefusalKind::NoRight;
@@ -523,10 +523,10 @@ BillResult BillService::Audit(const QString& number, std::optional<int> version,
         return r;
     }
     return run(number, [&](BillResult& result) {
-        if (!s.db.exists(QStringLiteral("select 1 from ") + quoteIdentifier(m_kind.lineTable) +
+        if (!s.db.exists(QStringLiteral("select 1 from ") + quoteIdentifier(m_kind.id.lineTable) +
                              QStringLiteral(" where 单号=? and 编码 is not null and 编码<>'' and 编码<>'0'"),
                          {number}) &&
-            s.db.exists(QStringLiteral("select 1 from ") + quoteIdentifier(m_kind.headerTable) +
+            s.db.exists(QStringLiteral("select 1 from ") + quoteIdentifier(m_kind.id.headerTable) +
                             QStringLiteral(" where 单号=? and 审核标志=0"),
                         {number}))
             throw BillRefusal(QStringLiteral("没有记录可审核!"), BillRefusalKind::NoLines);
@@ -541,18 +541,18 @@ BillResult BillService::Audit(const QString& number, std::optional<int> version,
 
 QString BillService::UnauditRefusal(const QString& number, const HeaderValues& header)
 {
-    if (m_kind.unauditRefusal) {
-        const QString why = m_kind.unauditRefusal(m_session, number, header);
+    if (m_kind.order.unauditRefusal) {
+        const QString why = m_kind.order.unauditRefusal(m_session, number, header);
         if (!why.isEmpty())
             return why;
     }
-    return m_kind.debt ? BillDebtRefusal(m_session.db, *m_kind.debt, number) : QString();
+    return m_kind.money.debt ? BillDebtRefusal(m_session.db, *m_kind.money.debt, number) : QString();
 }
 
 BillResult BillService::Unaudit(const QString& number, std::optional<int> version)
 {
     Session& s = m_session;
-    if (!HasRight(s.db, s.login.JobNo, m_kind.unauditRight)) {
+    if (!HasRight(s.db, s.login.JobNo, m_kind.id.unauditRight)) {
         BillResult r;
         r.outcome = BillOutcome::Refused;
         r.refusal = BillRefusalKind::NoRight;
@@ -560,43 +560,44 @@ BillResult BillService::Unaudit(const QString& number, std::optional<int> versio
         r.number = number;
         return r;
     }
-    const QString logText = QStringLiteral("反审核") + m_kind.noun + QStringLiteral("单据,单据号为:") + number;
+    const QString logText =
+        QStringLiteral("反审核") + m_kind.id.noun + QStringLiteral("单据,单据号为:") + number;
     return run(number, [&](BillResult& result) {
         std::optional<StockPoster> poster; // outlives the transaction
         poster.emplace(s.db);
         TransactionGuard tx(s.db);
         // A kind that logs "before" has its row first in the same transaction, so a refused or
         // failed un-audit leaves no log row behind.
-        if (m_kind.logUnauditBeforeQuestion)
+        if (m_kind.texts.logUnauditBeforeQuestion)
             writeLog(s, logText);
         QVariantList values{number};
         const QString versioned = versionCondition(version, values);
-        const int changed = s.db.exec(QStringLiteral("update ") + quoteIdentifier(m_kind.headerTable) +
-                                          QStringLiteral(" set 审核标志=0, ") + m_kind.versionColumn +
-                                          QLatin1Char('=') + m_kind.versionColumn +
+        const int changed = s.db.exec(QStringLiteral("update ") + quoteIdentifier(m_kind.id.headerTable) +
+                                          QStringLiteral(" set 审核标志=0, ") + m_kind.header.versionColumn +
+                                          QLatin1Char('=') + m_kind.header.versionColumn +
                                           QStringLiteral("+1 where 单号=? and 审核标志=1") + versioned,
                                       values);
         if (changed != 1)
             refuseStateChange(number, true, QString(), QStringLiteral("此单据已经反审核,不能重复反审核!"),
                               QStringLiteral("此单据已经被删除,不能反审核!"));
-        if (!m_kind.logUnauditBeforeQuestion)
+        if (!m_kind.texts.logUnauditBeforeQuestion)
             writeLog(s, logText);
         const HeaderValues stored = readHeader(number);
-        if (m_kind.unauditRefusal) {
-            const QString why = m_kind.unauditRefusal(s, number, stored);
+        if (m_kind.order.unauditRefusal) {
+            const QString why = m_kind.order.unauditRefusal(s, number, stored);
             if (!why.isEmpty())
                 throw BillRefusal(why, BillRefusalKind::Other);
         }
         // Stock first, then the debt: the global lock order.
         postStoredLines(number, *poster, StockDirection::Unaudit);
-        if (m_kind.debt) {
-            if (const QString why = BillDebtRefusal(s.db, *m_kind.debt, number); !why.isEmpty())
+        if (m_kind.money.debt) {
+            if (const QString why = BillDebtRefusal(s.db, *m_kind.money.debt, number); !why.isEmpty())
                 throw BillRefusal(why, BillRefusalKind::Debt);
-            RemoveBillDebt(s.db, *m_kind.debt, number);
+            RemoveBillDebt(s.db, *m_kind.money.debt, number);
         }
-        if (m_kind.beforeUnaudit) {
+        if (m_kind.order.beforeUnaudit) {
             AuditContext ctx{s, number, stored, *poster, StockDirection::Unaudit};
-            m_kind.beforeUnaudit(ctx);
+            m_kind.order.beforeUnaudit(ctx);
         }
         result.missingWarehouses = poster->missingWarehouses();
         result.header = readHeader(number);

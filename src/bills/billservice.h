@@ -96,7 +96,8 @@ struct BillDraft
     QDateTime moment = QDateTime::currentDateTime(); // the new bill's number, 日期 and 时间
 };
 
-// The line editor settings of a kind on this workstation.
+// The line editor settings of a kind on this workstation: the kind's lines.editor with the
+// price picture, the default discount and the default warehouse resolved here.
 LineEditorConfig LineEditorConfigOf(Session& session, const BillKind& kind);
 // The default warehouse of a kind: its bdchange.ini key when that names a warehouse, else
 // empty; kinds without a key use the login's.

@@ -46,65 +46,65 @@ QString memberNameOf(Database& db, const QString& card)
 BillKind makePosKind()
 {
     BillKind k = salesOutboundKind();
-    k.key = QStringLiteral("POS");
-    k.windowClass = QStringLiteral("Tfrm_sell_pos");
-    k.caption = QStringLiteral("商场POS销售");
-    k.prefix = QStringLiteral("POS");
-    k.makeNumber = [](Session& s, const QDateTime& moment) -> QString {
+    k.id.key = QStringLiteral("POS");
+    k.id.windowClass = QStringLiteral("Tfrm_sell_pos");
+    k.id.caption = QStringLiteral("商场POS销售");
+    k.id.prefix = QStringLiteral("POS");
+    k.header.makeNumber = [](Session& s, const QDateTime& moment) -> QString {
         return MakeBillNumber(QStringLiteral("POS"), moment) + siteSuffix(s);
     };
-    k.layout.columns = {
+    k.lines.editor.layout.columns = {
         {LineRole::Code, QStringLiteral("速记码")},   {LineRole::Unit, QStringLiteral("单位")},
         {LineRole::Quantity, QStringLiteral("数量")}, {LineRole::Discount, QStringLiteral("折扣")},
         {LineRole::Price, QStringLiteral("售价")},    {LineRole::Amount, QStringLiteral("实收金额")},
         {LineRole::Name, QStringLiteral("品名规格")},
     };
-    k.priceSource = PriceSource::RetailPrice;
-    k.usePricePicture = false;
-    k.defaultDiscount = QStringLiteral("1.00");
-    k.defaultDiscountKey.clear();
-    k.defaultWarehouseKey.clear();
-    k.stockCheck = false;
-    k.fillProductionDate = false;
-    k.lineInsertColumns = ColumnList("序号,单号,编码,品名,单位,售价,数量,金额,大单位,件数量,进率,件售价,"
-                                     "原售价,出货仓库,备注,成本价,客户编码");
+    k.lines.editor.priceSource = PriceSource::RetailPrice;
+    k.lines.usePricePicture = false;
+    k.lines.editor.defaultDiscount = QStringLiteral("1.00");
+    k.lines.defaultDiscountKey.clear();
+    k.lines.defaultWarehouseKey.clear();
+    k.lines.editor.stockCheck = false;
+    k.lines.editor.fillProductionDate = false;
+    k.lines.insertColumns = ColumnList("序号,单号,编码,品名,单位,售价,数量,金额,大单位,件数量,进率,件售价,"
+                                       "原售价,出货仓库,备注,成本价,客户编码");
     // 进率 holds the line's discount, so it comes back into the discount column.
-    k.loadColumns = ColumnList("编码,大单位,件数量,进率,件售价,金额,品名");
-    k.lineValues = [](const SaveLineContext& c) {
+    k.lines.loadColumns = ColumnList("编码,大单位,件数量,进率,件售价,金额,品名");
+    k.lines.values = [](const SaveLineContext& c) {
         HeaderValues v = CustomerLineValues(c, LineRole::Remark);
         v.insert(QStringLiteral("出货仓库"), c.header.value(warehouseKey).toString());
         v.insert(QStringLiteral("备注"), QString());
         v.insert(QStringLiteral("客户编码"), c.header.value(levelKey).toString());
         return v;
     };
-    k.checkBeforeSave = [](Session&, const HeaderValues&, BillLineModel& lines) {
+    k.lines.checkBeforeSave = [](Session&, const HeaderValues&, BillLineModel& lines) {
         lines.Recalculate();
         return true;
     };
-    k.prepareHeader = {};
+    k.header.prepareHeader = {};
     // The counter keeps no customer price history.
-    k.afterSave = {};
+    k.lines.afterSave = {};
     // Paying writes the settled receivable with the receipt (PayPosSale), not the audit.
-    k.afterAudit = {};
-    k.debt->writtenAtAudit = false;
-    k.auditQuestion.clear();
-    k.closeQuestion.clear();
-    k.listCondition = [](Session& s) {
+    k.order.afterAudit = {};
+    k.money.debt->writtenAtAudit = false;
+    k.texts.auditQuestion.clear();
+    k.texts.closeQuestion.clear();
+    k.query.listCondition = [](Session& s) {
         const bool allSites = HasRight(s.db, s.login.JobNo, QStringLiteral("查看所有站点数据"));
         const QString pattern = allSites
                                     ? QStringLiteral("POS%")
                                     : QStringLiteral("POS%") + MasterListLogic::likeLiteral(siteSuffix(s));
         return std::pair<QString, QVariantList>(QStringLiteral(" and 单号 like ? escape '!'"), {pattern});
     };
-    k.listByNumber = true;
-    k.printTemplate = QStringLiteral("zcfrf/printreport3_new1.frf");
-    k.printTitle = QStringLiteral("商场POS销售报表");
-    k.printSql = QStringLiteral(
+    k.query.listByNumber = true;
+    k.print.templateFile = QStringLiteral("zcfrf/printreport3_new1.frf");
+    k.print.title = QStringLiteral("商场POS销售报表");
+    k.print.sql = QStringLiteral(
         "select DISTINCT 销售主.单号,品名,大单位,件数量,销售子.件售价,销售子.金额 ,销售主.帐户 ,"
         "销售主.金额合计,操作员,销售子.备注,序号,进率 from 销售主,销售子 where 销售主.单号=销售子.单号 "
         "and 销售主.单号=? order by 序号");
-    k.queryPrintSql.clear();
-    k.printRefusal = {};
+    k.print.querySql.clear();
+    k.print.refusal = {};
     return k;
 }
 
@@ -577,7 +577,7 @@ bool PosSale::PayPosSale(const QString& number, const Decimal& due, const Decima
         const HeaderValues header = m_engine->AuditStored(number, today, poster);
         // Receivable and receipt name the member the stored card names (none without a card).
         const QString member = memberNameOf(s.db, headerText(header, QStringLiteral("发票号")));
-        WriteBillDebt(s.db, *m_engine->kind().debt, number, header, DebtState::Settled, &member);
+        WriteBillDebt(s.db, *m_engine->kind().money.debt, number, header, DebtState::Settled, &member);
         const QString receipt =
             MakeMoneyCode(s.db, QStringLiteral("SK"), {QStringLiteral("销售收款表.收款单编码")});
         s.db.exec(QStringLiteral(
@@ -688,7 +688,7 @@ PosReceipt PosSale::ReceiptOf(const QString& number)
 
 Rows PosSale::SaleReportRows(const QString& number)
 {
-    return m_session.db.query(posSaleKind().printSql, {number});
+    return m_session.db.query(posSaleKind().print.sql, {number});
 }
 
 bool PosSale::PrepareSaleReport(Report& report, const QString& number)

@@ -47,36 +47,36 @@ QString doneText(const HeaderValues& header)
 BillKind customerBill()
 {
     BillKind k;
-    k.headerInsertColumns = customerHeaderColumns;
-    k.headerDefaults = {{QStringLiteral("数量合计"), QStringLiteral("0")},
-                        {QStringLiteral("本次收款"), QStringLiteral("0")},
-                        {QStringLiteral("预发生款"), QStringLiteral("0")}};
+    k.header.insertColumns = customerHeaderColumns;
+    k.header.defaults = {{QStringLiteral("数量合计"), QStringLiteral("0")},
+                         {QStringLiteral("本次收款"), QStringLiteral("0")},
+                         {QStringLiteral("预发生款"), QStringLiteral("0")}};
     // The pager keeps only the numbers of the unaudited bills: a bill is read whole when shown.
-    k.navigationColumns = {QStringLiteral("单号")};
-    k.priceSource = PriceSource::SalesPriceRule;
-    k.stockColumns.warehouse = QStringLiteral("出货仓库");
-    k.auditDone = QStringLiteral("应收款已生成!审核成功.");
-    k.auditDoneText = doneText;
-    k.unauditQuestion = QStringLiteral("真的要反审单据吗？(如果存在相应的应收款也会被同时删除)");
-    k.logUnauditBeforeQuestion = false;
-    k.warnMissingWarehouse = false;
+    k.header.navigationColumns = {QStringLiteral("单号")};
+    k.lines.editor.priceSource = PriceSource::SalesPriceRule;
+    k.stock.columns.warehouse = QStringLiteral("出货仓库");
+    k.texts.auditDone = QStringLiteral("应收款已生成!审核成功.");
+    k.texts.auditDoneText = doneText;
+    k.texts.unauditQuestion = QStringLiteral("真的要反审单据吗？(如果存在相应的应收款也会被同时删除)");
+    k.texts.logUnauditBeforeQuestion = false;
+    k.stock.warnMissingWarehouse = false;
 
-    k.queryHeaderColumns =
+    k.query.headerColumns =
         ColumnList("单号,发票号,货位,客户编码,客户名称,数量合计,金额合计,审核标志,日期,时间,操作员,业务员,"
                    "帐户,本次收款,摘要,备注,结算标志,预发生款,发票号码,附加说明");
-    k.queryLineColumns =
+    k.query.lineColumns =
         ColumnList("序号,单号,编码,品名,单位,售价,数量,金额,大单位,件数量,进率,件售价,原售价,出货仓库,备注,"
                    "成本价,客户编码,颜色");
-    k.partnerCodeColumn = QStringLiteral("客户编码");
-    k.partnerNameColumn = QStringLiteral("客户名称");
-    k.partnerCodeTitle = QStringLiteral("客户编码");
-    k.partnerNameTitle = QStringLiteral("客户名称");
-    k.sortChoices = sortChoices;
-    k.defaultSort = QStringLiteral("客户名称");
-    k.hasStatementPrint = true;
-    k.statementColumns = ColumnList("单号,发票号,客户名称,数量合计,金额合计");
+    k.query.partnerCodeColumn = QStringLiteral("客户编码");
+    k.query.partnerNameColumn = QStringLiteral("客户名称");
+    k.query.partnerCodeTitle = QStringLiteral("客户编码");
+    k.query.partnerNameTitle = QStringLiteral("客户名称");
+    k.query.sortChoices = sortChoices;
+    k.query.defaultSort = QStringLiteral("客户名称");
+    k.print.hasStatement = true;
+    k.print.statementColumns = ColumnList("单号,发票号,客户名称,数量合计,金额合计");
     // A bill prints only with its customer's code and name (the print joins 客户 by code).
-    k.printRefusal = [](const HeaderValues& header) {
+    k.print.refusal = [](const HeaderValues& header) {
         return text(header, "客户编码").isEmpty() || text(header, "客户名称").isEmpty()
                    ? QStringLiteral("对不起你客户资料没有正确输入，不能打印!")
                    : QString();
@@ -87,21 +87,21 @@ BillKind customerBill()
 BillKind makeSalesOutbound()
 {
     BillKind k = customerBill();
-    k.key = QStringLiteral("X");
-    k.noun = QStringLiteral("销售");
-    k.windowClass = QStringLiteral("Tfrm_sell");
-    k.caption = QStringLiteral("商品销售出库");
-    k.queryWindowClass = QStringLiteral("Tfrm_locate_sell");
-    k.queryCaption = QStringLiteral("销售单据查询");
-    k.queryButtonHint = QStringLiteral("销售单查询");
-    k.headerTable = QStringLiteral("销售主");
-    k.lineTable = QStringLiteral("销售子");
-    k.prefix = QStringLiteral("X");
-    k.openRight = QStringLiteral("出货单开票");
-    k.auditRightTitle = QStringLiteral("提示");
+    k.id.key = QStringLiteral("X");
+    k.id.noun = QStringLiteral("销售");
+    k.id.windowClass = QStringLiteral("Tfrm_sell");
+    k.id.caption = QStringLiteral("商品销售出库");
+    k.query.windowClass = QStringLiteral("Tfrm_locate_sell");
+    k.query.caption = QStringLiteral("销售单据查询");
+    k.query.buttonHint = QStringLiteral("销售单查询");
+    k.id.headerTable = QStringLiteral("销售主");
+    k.id.lineTable = QStringLiteral("销售子");
+    k.id.prefix = QStringLiteral("X");
+    k.id.openRight = QStringLiteral("出货单开票");
+    k.id.auditRightTitle = QStringLiteral("提示");
 
-    k.headerInsertColumns << QStringLiteral("结算标志");
-    k.layout.columns = {
+    k.header.insertColumns << QStringLiteral("结算标志");
+    k.lines.editor.layout.columns = {
         {LineRole::Code, QStringLiteral("速记码")},
         {LineRole::Unit, QStringLiteral("单位")},
         {LineRole::Quantity, QStringLiteral("数量")},
@@ -113,29 +113,29 @@ BillKind makeSalesOutbound()
         {LineRole::ProductionDate, QStringLiteral("生产日期")},
         {LineRole::Remark, QStringLiteral("备注")},
     };
-    k.defaultDiscount = QStringLiteral("1");
-    k.defaultDiscountKey = QStringLiteral("销售出货默认折扣");
-    k.defaultWarehouseKey = QStringLiteral("销售出货");
+    k.lines.editor.defaultDiscount = QStringLiteral("1");
+    k.lines.defaultDiscountKey = QStringLiteral("销售出货默认折扣");
+    k.lines.defaultWarehouseKey = QStringLiteral("销售出货");
     // "允许零库存销售" starts ticked: no check until the window switches it on
     // (BillLineModel::setStockCheck); at save every line is then checked.
-    k.stockCheck = false;
-    k.fillProductionDate = true;
-    k.lineInsertColumns = salesLineColumns;
-    k.lineInsertColumns << QStringLiteral("有效期");
-    k.loadColumns = ColumnList("编码,大单位,件数量,出货仓库,进率,件售价,金额,品名,备注,有效期");
+    k.lines.editor.stockCheck = false;
+    k.lines.editor.fillProductionDate = true;
+    k.lines.insertColumns = salesLineColumns;
+    k.lines.insertColumns << QStringLiteral("有效期");
+    k.lines.loadColumns = ColumnList("编码,大单位,件数量,出货仓库,进率,件售价,金额,品名,备注,有效期");
     // Other reports read the production date from 备注 and the remark from 有效期.
-    k.lineValues = [](const SaveLineContext& c) {
+    k.lines.values = [](const SaveLineContext& c) {
         HeaderValues v = CustomerLineValues(c, LineRole::ProductionDate);
         v.insert(QStringLiteral("有效期"), c.cell(LineRole::Remark));
         return v;
     };
-    k.checkBeforeSave = [](Session& s, const HeaderValues& header, BillLineModel& lines) {
+    k.lines.checkBeforeSave = [](Session& s, const HeaderValues& header, BillLineModel& lines) {
         if (!customerGiven(s, header))
             return false;
         lines.Recalculate();
         return !lines.config().stockCheck || lines.CheckAllStock();
     };
-    k.prepareHeader = [](Session&, HeaderValues& header) {
+    k.header.prepareHeader = [](Session&, HeaderValues& header) {
         header.insert(QStringLiteral("结算标志"), number(header, "本次收款") == number(header, "金额合计")
                                                       ? QStringLiteral("已付清")
                                                       : QStringLiteral("未付清"));
@@ -143,7 +143,7 @@ BillKind makeSalesOutbound()
     // The customer's last price per smallest unit, for each line sold at a price: one row per
     // customer and goods item (a unique key), written by one upsert so that two workstations
     // saving at once leave one row with the later price.
-    k.afterSave = [](Session& s, const HeaderValues& header, BillLineModel&) {
+    k.lines.afterSave = [](Session& s, const HeaderValues& header, BillLineModel&) {
         const QString customerCode = text(header, "客户编码");
         // Without a customer name only a price already on file is moved.
         const bool mayAdd = !text(header, "客户名称").isEmpty();
@@ -182,31 +182,31 @@ BillKind makeSalesOutbound()
         }
     };
 
-    k.stock = StockRule{-1, StockValue::CostPrice, QStringLiteral("出货仓库")};
-    k.debt = BillDebtRule{DebtSide::Receivable, +1, true};
-    k.auditQuestion = QStringLiteral("单据审核后将不能修改数据,您确实要审核单据吗？？");
+    k.stock.effect = StockRule{-1, StockValue::CostPrice, QStringLiteral("出货仓库")};
+    k.money.debt = BillDebtRule{DebtSide::Receivable, +1, true};
+    k.texts.auditQuestion = QStringLiteral("单据审核后将不能修改数据,您确实要审核单据吗？？");
     // The customer order named in 订单号 (kept in 发票号) is completed by the sale.
-    k.afterAudit = [](AuditContext& c) {
+    k.order.afterAudit = [](AuditContext& c) {
         const QString order = text(c.header, "发票号");
         if (!order.isEmpty())
             c.session.db.exec(QStringLiteral("update 客户订单主 set 审核标志=1, 完成标志='已完成', 日期=?, "
                                              "版本=版本+1 where 单号=?"),
                               {text(c.header, "日期"), order});
     };
-    k.beforeUnaudit = [](AuditContext& c) {
+    k.order.beforeUnaudit = [](AuditContext& c) {
         const QString order = text(c.header, "发票号");
         if (!order.isEmpty())
             c.session.db.exec(
                 QStringLiteral("update 客户订单主 set 审核标志=0, 完成标志='未完成', 版本=版本+1 where 单号=?"),
                 {order});
     };
-    k.closeQuestion = QStringLiteral("您现正在开销售单,要退出吗？");
-    k.statementTemplate = QStringLiteral("zcfrf/printreport_main.frf");
-    k.statementTitle = QStringLiteral("销售对账单");
+    k.texts.closeQuestion = QStringLiteral("您现正在开销售单,要退出吗？");
+    k.print.statementTemplate = QStringLiteral("zcfrf/printreport_main.frf");
+    k.print.statementTitle = QStringLiteral("销售对账单");
 
-    k.printTemplate = QStringLiteral("zcfrf/printreport3_new.frf");
-    k.printTitle = QStringLiteral("商品销售信息报表");
-    k.printSql = QStringLiteral(
+    k.print.templateFile = QStringLiteral("zcfrf/printreport3_new.frf");
+    k.print.title = QStringLiteral("商品销售信息报表");
+    k.print.sql = QStringLiteral(
         "select DISTINCT 客户.公司名,电话一,销售主.单号,销售子.品名,大单位,件数量,销售子.件售价,销售子.金额,"
         "销售主.帐户,销售主.金额合计,操作员,销售子.备注,序号,进率,商品.保质期 as 保质期1,销售主.备注 as "
         "主备注,"
@@ -219,55 +219,55 @@ BillKind makeSalesOutbound()
 BillKind makeSalesReturn()
 {
     BillKind k = customerBill();
-    k.key = QStringLiteral("XT");
-    k.noun = QStringLiteral("客户退货");
-    k.windowClass = QStringLiteral("Tfrm_xsthgl_modi");
-    k.caption = QStringLiteral("客户退货管理");
-    k.queryWindowClass = QStringLiteral("Tfrm_xsthgl_modi_loc");
-    k.queryCaption = QStringLiteral("退货单据查询");
-    k.queryButtonHint = QStringLiteral("销售单查询");
-    k.headerTable = QStringLiteral("销售退货主");
-    k.lineTable = QStringLiteral("销售退货子");
-    k.prefix = QStringLiteral("XT");
-    k.openRight = QStringLiteral("销售退货开票");
+    k.id.key = QStringLiteral("XT");
+    k.id.noun = QStringLiteral("客户退货");
+    k.id.windowClass = QStringLiteral("Tfrm_xsthgl_modi");
+    k.id.caption = QStringLiteral("客户退货管理");
+    k.query.windowClass = QStringLiteral("Tfrm_xsthgl_modi_loc");
+    k.query.caption = QStringLiteral("退货单据查询");
+    k.query.buttonHint = QStringLiteral("销售单查询");
+    k.id.headerTable = QStringLiteral("销售退货主");
+    k.id.lineTable = QStringLiteral("销售退货子");
+    k.id.prefix = QStringLiteral("XT");
+    k.id.openRight = QStringLiteral("销售退货开票");
 
-    k.layout.columns = {
+    k.lines.editor.layout.columns = {
         {LineRole::Code, QStringLiteral("速记码")},        {LineRole::Unit, QStringLiteral("单位")},
         {LineRole::Quantity, QStringLiteral("数量")},      {LineRole::Warehouse, QStringLiteral("存放仓库")},
         {LineRole::Discount, QStringLiteral("折扣")},      {LineRole::Price, QStringLiteral("售价")},
         {LineRole::Amount, QStringLiteral("实退金额")},    {LineRole::Name, QStringLiteral("品名规格")},
         {LineRole::Remark, QStringLiteral("备注/条形码")},
     };
-    k.defaultDiscount = QStringLiteral("1.00");
-    k.defaultWarehouseKey = QStringLiteral("销售退货");
-    k.unitHintPrefix = QStringLiteral("输入显示:按1为 ");
-    k.lineInsertColumns = salesLineColumns;
-    k.loadColumns = ColumnList("编码,大单位,件数量,出货仓库,进率,件售价,金额,品名,备注");
+    k.lines.editor.defaultDiscount = QStringLiteral("1.00");
+    k.lines.defaultWarehouseKey = QStringLiteral("销售退货");
+    k.lines.editor.unitHintPrefix = QStringLiteral("输入显示:按1为 ");
+    k.lines.insertColumns = salesLineColumns;
+    k.lines.loadColumns = ColumnList("编码,大单位,件数量,出货仓库,进率,件售价,金额,品名,备注");
     // The grid's "存放仓库" is stored as 出货仓库.
-    k.lineValues = [](const SaveLineContext& c) { return CustomerLineValues(c, LineRole::Remark); };
-    k.checkBeforeSave = [](Session& s, const HeaderValues& header, BillLineModel& lines) {
+    k.lines.values = [](const SaveLineContext& c) { return CustomerLineValues(c, LineRole::Remark); };
+    k.lines.checkBeforeSave = [](Session& s, const HeaderValues& header, BillLineModel& lines) {
         if (!customerGiven(s, header))
             return false;
         lines.Recalculate();
         return true;
     };
 
-    k.stock = StockRule{+1, StockValue::CostPrice, QStringLiteral("出货仓库")};
-    k.auditQuestion.clear(); // returns are audited without a question
-    k.debt = BillDebtRule{DebtSide::Receivable, -1, true};
-    k.closeQuestion = QStringLiteral("您现正在录入客户退货单,要退出吗？");
-    k.statementTemplate = QStringLiteral("zcfrf/printreport_th_main.frf");
-    k.statementTitle = QStringLiteral("客户退货对账单");
+    k.stock.effect = StockRule{+1, StockValue::CostPrice, QStringLiteral("出货仓库")};
+    k.texts.auditQuestion.clear(); // returns are audited without a question
+    k.money.debt = BillDebtRule{DebtSide::Receivable, -1, true};
+    k.texts.closeQuestion = QStringLiteral("您现正在录入客户退货单,要退出吗？");
+    k.print.statementTemplate = QStringLiteral("zcfrf/printreport_th_main.frf");
+    k.print.statementTitle = QStringLiteral("客户退货对账单");
 
-    k.printTemplate = QStringLiteral("zcfrf/khthgl_report_modi_new_1.frf");
-    k.printTitle = QStringLiteral("客户退货信息报表");
-    k.printSql = QStringLiteral(
+    k.print.templateFile = QStringLiteral("zcfrf/khthgl_report_modi_new_1.frf");
+    k.print.title = QStringLiteral("客户退货信息报表");
+    k.print.sql = QStringLiteral(
         "select DISTINCT "
         "公司名,电话一,销售退货主.单号,品名,大单位,件数量,件售价,金额,帐户,销售退货主.金额合计,"
         "操作员,销售退货主.备注,序号,进率 from 销售退货主,客户,销售退货子 where "
         "销售退货主.单号=销售退货子.单号 "
         "and 销售退货主.客户编码=客户.编码 and 销售退货主.单号=? order by 序号");
-    k.queryPrintSql = QStringLiteral(
+    k.print.querySql = QStringLiteral(
         "select DISTINCT 公司名,电话一,销售退货主.单号,品名,大单位,件数量,件售价,金额,帐户,金额合计,操作员,"
         "销售退货主.备注,序号 from 销售退货主,客户,销售退货子 where 销售退货主.单号=销售退货子.单号 and "
         "销售退货主.客户编码=客户.编码 and 销售退货主.单号=? order by 序号");

@@ -222,7 +222,7 @@ private slots:
         f.db().exec(QStringLiteral("update 商品 set 进价=3 where 编码='G1'"));
 
         QVERIFY(e.ModifyBill(QDateTime(QDate(2026, 3, 3), QTime(9, 30, 0))));
-        const LineLayout& l = e.kind().layout;
+        const LineLayout& l = e.kind().lines.editor.layout;
         QCOMPARE(e.lines().cell(0, l.columnOf(LineRole::Remark)), QStringLiteral("保质12个月"));
         QCOMPARE(e.lines().cell(0, l.columnOf(LineRole::ProductionDate)), QStringLiteral("2026-01-10"));
         QCOMPARE(e.lines().cell(0, l.columnOf(LineRole::Warehouse)), QStringLiteral("一号仓"));
@@ -257,7 +257,7 @@ private slots:
         BillEngine e(f.session(), kind);
         e.open();
         e.NewBill(noon);
-        const LineLayout& l = kind.layout;
+        const LineLayout& l = kind.lines.editor.layout;
         QCOMPARE(l.titleAt(l.columnOf(LineRole::Amount)),
                  receipt ? QStringLiteral("实进金额") : QStringLiteral("实退金额"));
         QCOMPARE(l.count(), receipt ? 10 : 8);
@@ -295,8 +295,8 @@ private slots:
         QVERIFY(n.isEmpty());
         QCOMPARE(f.prompter().last(), QStringLiteral("请正确输入供应商名称!"));
         QCOMPARE(e.state(), BillState::Editing);
-        QCOMPARE(count(f.db(), QStringLiteral("select count(*) from ") + quoteIdentifier(kind.headerTable)),
-                 0);
+        QCOMPARE(
+            count(f.db(), QStringLiteral("select count(*) from ") + quoteIdentifier(kind.id.headerTable)), 0);
         QCOMPARE(goodsValue(f.db(), QStringLiteral("G1"), QStringLiteral("进价")), Decimal::fromText(u"1.5"));
     }
 
@@ -517,20 +517,20 @@ private slots:
         QFETCH(bool, receipt);
         Fixture f;
         const BillKind& kind = receipt ? goodsReceiptKind() : purchaseReturnKind();
-        QVERIFY(installTemplate(f.tdb.folder(), kind.printTemplate));
+        QVERIFY(installTemplate(f.tdb.folder(), kind.print.templateFile));
         f.db().exec(QStringLiteral("insert into 报表参数(公司名) values('铭泽商贸')"));
 
         BillEngine e(f.session(), kind);
         e.open();
         const QString n = saveBill(e, {twoCases});
-        const Rows rows = f.db().query(kind.printSql, {n});
+        const Rows rows = f.db().query(kind.print.sql, {n});
         QCOMPARE(rows.size(), 1);
         QCOMPARE(rows.first().value("公司名").toString(), supplierName);
         QCOMPARE(Decimal::fromVariant(rows.first().value("金额合计")), Decimal(48));
 
         Report report;
         QVERIFY(e.PreparePrint(report));
-        QCOMPARE(report.title(), kind.printTitle);
+        QCOMPARE(report.title(), kind.print.title);
         QCOMPARE(report.dataSet().rowCount(), 1);
         const QList<ReportPage> pages = report.layout();
         QCOMPARE(pages.size(), 1);

@@ -33,8 +33,8 @@ struct Header
 void storeHeader(Database& db, const BillKind& kind, const Header& h)
 {
     db.exec(
-        QStringLiteral("insert into ") + quoteIdentifier(kind.headerTable) + QStringLiteral("(单号,") +
-            kind.partnerCodeColumn + QLatin1Char(',') + kind.partnerNameColumn +
+        QStringLiteral("insert into ") + quoteIdentifier(kind.id.headerTable) + QStringLiteral("(单号,") +
+            kind.query.partnerCodeColumn + QLatin1Char(',') + kind.query.partnerNameColumn +
             QStringLiteral(",金额合计,数量合计,审核标志,日期,时间,备注) values(?,?,?,?,0,0,?,'12:00:00',?)"),
         {h.number, h.partnerCode, h.partnerName, h.total, h.date, QStringLiteral("月结")});
 }
@@ -71,8 +71,8 @@ private slots:
         QFETCH(QString, partnerName);
         const BillKind& k = kindNamed(kind);
         test::TestSession s;
-        QVERIFY(k.hasStatementPrint);
-        QVERIFY(installTemplate(s.folder(), k.statementTemplate));
+        QVERIFY(k.print.hasStatement);
+        QVERIFY(installTemplate(s.folder(), k.print.statementTemplate));
         s.db().exec(QStringLiteral("insert into 报表参数(公司名) values('铭泽商贸')"));
         const QString other = QStringLiteral("乙'; drop table 商品; --");
         for (const Header& h : {Header{QStringLiteral("B1"), QStringLiteral("2026-03-01"),
@@ -92,8 +92,8 @@ private slots:
         filter.partnerName = partnerName.left(1);
         Report report;
         QVERIFY(q.PrepareStatementPrint(report, filter));
-        QCOMPARE(report.title(), k.statementTitle);
-        QCOMPARE(report.dataSet().columns, k.statementColumns);
+        QCOMPARE(report.title(), k.print.statementTitle);
+        QCOMPARE(report.dataSet().columns, k.print.statementColumns);
         QStringList numbers;
         for (int row = 0; row < report.dataSet().rowCount(); ++row)
             numbers << report.dataSet()
@@ -102,7 +102,7 @@ private slots:
         QCOMPARE(numbers, (QStringList{QStringLiteral("B1"), QStringLiteral("B2")}));
         const QString text = pageText(report);
         for (const QString& part :
-             {QStringLiteral("铭泽商贸"), k.statementTitle, QStringLiteral("2026-03-01 至 2026-03-31"),
+             {QStringLiteral("铭泽商贸"), k.print.statementTitle, QStringLiteral("2026-03-01 至 2026-03-31"),
               partnerName, QStringLiteral("350.50"), QStringLiteral("叁佰伍拾圆伍角"),
               QStringLiteral("共2张单据")})
             QVERIFY2(text.contains(part), qPrintable(part + QStringLiteral(" not in ") + text));
@@ -144,7 +144,7 @@ private slots:
         QFETCH(bool, printed);
         const BillKind& k = kindNamed(kind);
         test::TestSession s;
-        QVERIFY(installTemplate(s.folder(), k.printTemplate));
+        QVERIFY(installTemplate(s.folder(), k.print.templateFile));
         storeHeader(s.db(), k,
                     {QStringLiteral("B1"), QStringLiteral("2026-03-01"), partnerCode, partnerName,
                      QStringLiteral("10")});

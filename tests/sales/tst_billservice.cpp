@@ -40,9 +40,9 @@ namespace {
 
 HeaderValues partyHeader(const BillKind& k)
 {
-    if (k.partnerNameColumn == QStringLiteral("客户名称"))
+    if (k.query.partnerNameColumn == QStringLiteral("客户名称"))
         return {{QStringLiteral("客户编码"), QStringLiteral("C1")}, {QStringLiteral("客户名称"), QStringLiteral("甲商店")}};
-    if (k.partnerNameColumn == QStringLiteral("公司名"))
+    if (k.query.partnerNameColumn == QStringLiteral("公司名"))
         return {{QStringLiteral("供应商"), QStringLiteral("S01")}, {QStringLiteral("公司名"), QStringLiteral("宏达商行")}};
     return {};
 }
@@ -136,7 +136,7 @@ private slots:
         const BillResult saved = service.Save(draftOf(*c.kind));
         QVERIFY2(saved.done(), qPrintable(saved.text));
         QVERIFY(saved.stored);
-        QVERIFY(saved.number.startsWith(c.kind->prefix));
+        QVERIFY(saved.number.startsWith(c.kind->id.prefix));
         QCOMPARE(saved.version(), 0);
         // 2 件 of 12 at 24 a 件, 5 包 at 1: 48 + 5.
         QCOMPARE(Decimal::fromVariant(saved.header.value(QStringLiteral("金额合计"))), Decimal(53));

@@ -332,7 +332,7 @@ private slots:
         QVERIFY(m.FillLine(0, QStringLiteral("G1"), true));
         QCOMPARE(m.cell(0, LineRole::Unit), QStringLiteral("包"));
         QCOMPARE(Decimal::fromText(m.cell(0, LineRole::Price)), Decimal(1));
-        m.setCell(0, e.kind().layout.columnOf(LineRole::Unit), QStringLiteral("袋"));
+        m.setCell(0, e.kind().lines.editor.layout.columnOf(LineRole::Unit), QStringLiteral("袋"));
         QVERIFY(m.LeaveUnitCell(0));
         QCOMPARE(Decimal::fromText(m.cell(0, LineRole::Price)), Decimal(24));
         // Without the history the customer's price class is proposed.
@@ -517,8 +517,9 @@ private slots:
         const QString n =
             saveBill(e, {twoCases}, {{QStringLiteral("客户编码"), code}, {QStringLiteral("客户名称"), name}});
         QCOMPARE(!n.isEmpty(), saved);
-        QCOMPARE(count(f.db(), QStringLiteral("select count(*) from ") + quoteIdentifier(kind.headerTable)),
-                 saved ? 1 : 0);
+        QCOMPARE(
+            count(f.db(), QStringLiteral("select count(*) from ") + quoteIdentifier(kind.id.headerTable)),
+            saved ? 1 : 0);
         if (!saved)
             QCOMPARE(f.prompter().texts(), QStringList{QStringLiteral("请正确输入客户名称!")});
     }
@@ -577,7 +578,7 @@ private slots:
         QFETCH(QString, remark);
         Fixture f;
         const BillKind& kind = isReturn ? salesReturnKind() : salesOutboundKind();
-        QVERIFY(installTemplate(f.tdb.folder(), kind.printTemplate));
+        QVERIFY(installTemplate(f.tdb.folder(), kind.print.templateFile));
         f.db().exec(QStringLiteral("insert into 报表参数(公司名) values('铭泽商贸')"));
         f.db().exec(QStringLiteral("update 客户 set 电话一='555-0101' where 编码='C1'"));
 
@@ -586,7 +587,7 @@ private slots:
         const QString n = saveBill(e, {twoCases}, {{QStringLiteral("备注"), QStringLiteral("整箱退回")}});
         Report report;
         QVERIFY(e.PreparePrint(report));
-        QCOMPARE(report.title(), kind.printTitle);
+        QCOMPARE(report.title(), kind.print.title);
         QCOMPARE(report.dataSet().rowCount(), 1);
         const QList<ReportPage> pages = report.layout();
         QCOMPARE(pages.size(), 1);

@@ -435,7 +435,7 @@ void TestSalesBillWindows::customerBrowserAndModify()
     QVERIFY(!w->findCustomerButton()->isVisible());
     const QString number = w->engine().number();
     QCOMPARE(s.db()
-                 .scalar(QStringLiteral("select 帐户 from ") + quoteIdentifier(w->kind().headerTable) +
+                 .scalar(QStringLiteral("select 帐户 from ") + quoteIdentifier(w->kind().id.headerTable) +
                              QStringLiteral(" where 单号=?"),
                          {number})
                  ->toString(),

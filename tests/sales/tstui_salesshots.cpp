@@ -200,7 +200,7 @@ private slots:
         QCOMPARE(w.footerField(QStringLiteral("审核"))->text(), QStringLiteral("已审核"));
         shoot(w, QStringLiteral("bill_audited"));
 
-        installTemplate(s.folder(), w.kind().printTemplate);
+        installTemplate(s.folder(), w.kind().print.templateFile);
         Report report;
         QVERIFY(w.engine().PreparePrint(report, number, true));
         // 120 × 0.85 + 2 件 × 240 + 5 盒 × 12
@@ -224,7 +224,7 @@ private slots:
         receipt.saveBill();
         QCOMPARE(receipt.engine().state(), BillState::Browsing);
         shoot(receipt, QStringLiteral("goods_receipt"));
-        installTemplate(s.folder(), receipt.kind().statementTemplate);
+        installTemplate(s.folder(), receipt.kind().print.statementTemplate);
         Report statement;
         QVERIFY(BillQuery(s.session(), receipt.kind()).PrepareStatementPrint(statement, BillQueryFilter()));
         QVERIFY(statement.layout().first().texts().join(QString()).contains(QStringLiteral("贰仟伍佰圆整")));

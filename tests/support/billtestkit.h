@@ -182,7 +182,7 @@ inline void setLine(BillEngine& e, int row, const LineInput& in)
     BillLineModel& m = e.lines();
     while (m.lineCount() <= row)
         m.NextLine(m.lineCount() - 1);
-    const LineLayout& l = e.kind().layout;
+    const LineLayout& l = e.kind().lines.editor.layout;
     if (!m.FillLine(row, in.code, true))
         m.setCell(row, l.columnOf(LineRole::Code), in.code);
     m.setCell(row, l.columnOf(LineRole::Unit), in.unit);
@@ -246,7 +246,7 @@ inline Decimal stockValue(Database& db, const QString& table, const QString& cod
 inline int auditFlag(Database& db, const BillKind& k, const QString& number)
 {
     return db
-        .scalar(QStringLiteral("select 审核标志 from ") + quoteIdentifier(k.headerTable) +
+        .scalar(QStringLiteral("select 审核标志 from ") + quoteIdentifier(k.id.headerTable) +
                     QStringLiteral(" where 单号=?"),
                 {number})
         .value_or(QVariant(-1))

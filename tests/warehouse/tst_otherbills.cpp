@@ -242,7 +242,7 @@ private slots:
         QCOMPARE(f.prompter().last(), QStringLiteral("审核成功!"));
         QCOMPARE(auditFlag(f.db(), kind, n), 1);
         QCOMPARE(f.db()
-                     .scalar(QStringLiteral("select 日期 from ") + quoteIdentifier(kind.headerTable) +
+                     .scalar(QStringLiteral("select 日期 from ") + quoteIdentifier(kind.id.headerTable) +
                                  QStringLiteral(" where 单号=?"),
                              {n})
                      ->toString(),
@@ -336,7 +336,7 @@ private slots:
         Fixture f;
         BillKind kind = otherReceiptKind();
         if (failure == QStringLiteral("hook")) {
-            kind.afterAudit = [](AuditContext& c) {
+            kind.order.afterAudit = [](AuditContext& c) {
                 c.session.db.exec(QStringLiteral("update 没有这张表 set 数量=0"));
             };
         }
@@ -382,14 +382,14 @@ private slots:
         QFETCH(bool, warn);
         Fixture f;
         BillKind kind = issue ? otherIssueKind() : otherReceiptKind();
-        kind.warnMissingWarehouse = warn;
+        kind.stock.warnMissingWarehouse = warn;
         BillEngine e(f.session(), kind);
         e.open();
         const QString n = saveBill(e, {receiptLine1, receiptLine2});
         f.db().exec(QStringLiteral("drop table \"二号仓\""));
         f.prompter().clear();
         QVERIFY(e.AuditBill(auditDay));
-        QStringList expected{kind.auditQuestion};
+        QStringList expected{kind.texts.auditQuestion};
         if (warn)
             expected << (issue ? QStringLiteral("警告：下面的出货仓库--[二号仓]已经被删除!")
                                : QStringLiteral("警告：下面的存放仓库--[二号仓]已经被删除!"));
@@ -412,33 +412,33 @@ private slots:
     {
         Fixture f;
         BillKind kind = otherReceiptKind();
-        kind.keepWithoutLines = true;
-        kind.newBillKeeps = {QStringLiteral("摘要")};
-        kind.makeNumber = [](Session& s, const QDateTime& t) -> QString {
+        kind.lines.keepWithoutLines = true;
+        kind.header.newBillKeeps = {QStringLiteral("摘要")};
+        kind.header.makeNumber = [](Session& s, const QDateTime& t) -> QString {
             return QStringLiteral("PD") + t.toString(QStringLiteral("HHmmss")) + QLatin1Char('(') +
                    s.login.SalesSite + QLatin1Char(')');
         };
-        kind.prepareHeader = [](Session&, HeaderValues& h) {
+        kind.header.prepareHeader = [](Session&, HeaderValues& h) {
             h.insert(QStringLiteral("附加说明"),
                      QString(QStringLiteral("合计") + h.value(QStringLiteral("金额合计")).toString()));
         };
-        kind.afterSave = [](Session& s, const HeaderValues& h, BillLineModel& lines) {
+        kind.lines.afterSave = [](Session& s, const HeaderValues& h, BillLineModel& lines) {
             if (lines.validRows().isEmpty())
                 s.db.exec(QStringLiteral("insert into 其它入库子(单号) values(?)"),
                           {h.value(QStringLiteral("单号"))});
         };
         bool allowSave = true;
-        kind.checkBeforeSave = [&allowSave](Session& s, const HeaderValues&, BillLineModel&) {
+        kind.lines.checkBeforeSave = [&allowSave](Session& s, const HeaderValues&, BillLineModel&) {
             if (!allowSave)
                 s.prompter.warn(QStringLiteral("请选择货位"));
             return allowSave;
         };
-        kind.auditRefusal = [](Session&, const QString&, const HeaderValues& h) {
+        kind.order.auditRefusal = [](Session&, const QString&, const HeaderValues& h) {
             return h.value(QStringLiteral("摘要")).toString() == QStringLiteral("借出")
                        ? QStringLiteral("如果你要审核单据请你先将管理性质设为：归还!")
                        : QString();
         };
-        kind.auditDoneText = [](const HeaderValues& h) {
+        kind.texts.auditDoneText = [](const HeaderValues& h) {
             return Decimal::fromVariant(h.value(QStringLiteral("金额合计"))).isZero()
                        ? QStringLiteral("金额为零")
                        : QStringLiteral("已生成");
@@ -542,7 +542,7 @@ private slots:
         Fixture f;
         BillKind kind = otherReceiptKind();
         bool refuse = false;
-        kind.unauditRefusal = [&refuse](Session&, const QString&, const HeaderValues&) {
+        kind.order.unauditRefusal = [&refuse](Session&, const QString&, const HeaderValues&) {
             return refuse ? QStringLiteral("对不起,此单据已经有对应的收款业务发生,不能反审单据") : QString();
         };
         BillEngine e(f.session(), kind);
@@ -899,9 +899,9 @@ private slots:
         // The statement print runs over the same filter.
         QVERIFY(q.statementRows(filter).isEmpty()); // other issues have none
         BillKind withStatement = otherIssueKind();
-        withStatement.hasStatementPrint = true;
-        withStatement.statementColumns = {QStringLiteral("单号"), QStringLiteral("备注"),
-                                          QStringLiteral("金额合计")};
+        withStatement.print.hasStatement = true;
+        withStatement.print.statementColumns = {QStringLiteral("单号"), QStringLiteral("备注"),
+                                                QStringLiteral("金额合计")};
         QStringList statement;
         for (const Row& r : BillQuery(f.session(), withStatement).statementRows(filter))
             statement << r.value("备注").toString();
@@ -924,7 +924,7 @@ private slots:
         QFETCH(bool, issue);
         Fixture f;
         const BillKind& kind = issue ? otherIssueKind() : otherReceiptKind();
-        QVERIFY(installTemplate(f.tdb.folder(), kind.printTemplate));
+        QVERIFY(installTemplate(f.tdb.folder(), kind.print.templateFile));
         f.db().exec(QStringLiteral("insert into 报表参数(公司名) values('铭泽商贸')"));
 
         BillEngine e(f.session(), kind);
@@ -934,7 +934,7 @@ private slots:
         const QString n = saveBill(e, {receiptLine1, receiptLine2});
         Report report;
         QVERIFY(e.PreparePrint(report));
-        QCOMPARE(report.title(), kind.printTitle);
+        QCOMPARE(report.title(), kind.print.title);
         QCOMPARE(report.dataSet().rowCount(), 2);
         const QList<ReportPage> pages = report.layout();
         QCOMPARE(pages.size(), 1);

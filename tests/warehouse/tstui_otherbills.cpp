@@ -530,7 +530,7 @@ void TestOtherBillWindows::unauditClosesTheWindow()
     s.prompter().answers = {true};
     w.action(BillButton::Unaudit)->trigger();
     QVERIFY(s.prompter().texts().contains(QStringLiteral("反审核成功!")));
-    QVERIFY(!s.prompter().texts().contains(otherReceiptKind().closeQuestion));
+    QVERIFY(!s.prompter().texts().contains(otherReceiptKind().texts.closeQuestion));
     QVERIFY(!w.isVisible());
     const Rows head = s.db().query(QStringLiteral("select 审核标志 from 其它入库主 where 单号=?"), {number});
     QCOMPARE(head.first().value(0).toInt(), 0);

@@ -119,13 +119,13 @@ BillQueryWindow::BillQueryWindow(Session& session, BillKind kind, BillEngine* en
     : QDialog(parent), m_session(session), m_kind(std::move(kind)), m_engine(engine),
       m_query(m_session, m_kind)
 {
-    setWindowTitle(m_kind.queryCaption);
-    setObjectName(m_kind.queryWindowClass);
+    setWindowTitle(m_kind.query.caption);
+    setObjectName(m_kind.query.windowClass);
     setWindowFlag(Qt::WindowMaximizeButtonHint, true);
     setSizeGripEnabled(true);
     buildUi();
     resize(1100, 660);
-    if (m_kind.queryOnOpen)
+    if (m_kind.query.onOpen)
         runQuery();
     else
         updateButtons();
@@ -159,11 +159,11 @@ void BillQueryWindow::buildUi()
         return edit;
     };
     m_number = addBox(QStringLiteral("单据号"), QStringLiteral("单据号"));
-    m_remark = addBox(m_kind.remarkTitle, QStringLiteral("备注"));
-    if (!m_kind.partnerCodeTitle.isEmpty())
-        m_partnerCode = addBox(m_kind.partnerCodeTitle, QStringLiteral("partnerCode"));
-    if (!m_kind.partnerNameTitle.isEmpty())
-        m_partnerName = addBox(m_kind.partnerNameTitle, QStringLiteral("partnerName"));
+    m_remark = addBox(m_kind.query.remarkTitle, QStringLiteral("备注"));
+    if (!m_kind.query.partnerCodeTitle.isEmpty())
+        m_partnerCode = addBox(m_kind.query.partnerCodeTitle, QStringLiteral("partnerCode"));
+    if (!m_kind.query.partnerNameTitle.isEmpty())
+        m_partnerName = addBox(m_kind.query.partnerNameTitle, QStringLiteral("partnerName"));
 
     const QDate today = QDate::currentDate();
     const auto makeDate = [filters](const QDate& date) {
@@ -190,7 +190,7 @@ void BillQueryWindow::buildUi()
     m_sort = new QComboBox(filters);
     m_sort->setObjectName(QStringLiteral("排序"));
     m_sort->addItem(QString());
-    m_sort->addItems(m_kind.sortChoices);
+    m_sort->addItems(m_kind.query.sortChoices);
     m_sort->setMinimumContentsLength(8);
     auto* sortLabel = new QLabel(QStringLiteral("排序"), filters);
     sortLabel->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
@@ -215,7 +215,7 @@ void BillQueryWindow::buildUi()
         runQuery();
     })->setIcon(style()->standardIcon(QStyle::SP_FileDialogContentsView));
     addButton(QStringLiteral("明细打印"), [this] { printSelected(); });
-    if (m_kind.hasStatementPrint)
+    if (m_kind.print.hasStatement)
         addButton(QStringLiteral("打印对账单"), [this] { printStatement(); });
     m_modifyButton = addButton(QStringLiteral("修改"), [this] { modifySelected(); });
     m_auditButton = addButton(QStringLiteral("审核"), [this] { auditSelected(); });
@@ -233,7 +233,7 @@ void BillQueryWindow::buildUi()
     split->setChildrenCollapsible(false);
     m_headers = new DataGrid(split);
     m_headers->setObjectName(QStringLiteral("headerGrid"));
-    m_headers->setColumns(gridColumns(m_kind.queryHeaderColumns, m_kind.totalColumn));
+    m_headers->setColumns(gridColumns(m_kind.query.headerColumns, m_kind.header.totalColumn));
     // Audited bills: yellow ground, purple text, pale yellow text when selected.
     m_headers->view()->setItemDelegate(new RowStyleDelegate(
         [this](int row) -> std::optional<RowStyle> {
@@ -252,7 +252,7 @@ void BillQueryWindow::buildUi()
     m_headers->view()->setToolTip(QStringLiteral("双击打开单据；右键可导出到Excel"));
     m_lines = new DataGrid(split);
     m_lines->setObjectName(QStringLiteral("lineGrid"));
-    m_lines->setColumns(gridColumns(m_kind.queryLineColumns, QStringLiteral("金额")));
+    m_lines->setColumns(gridColumns(m_kind.query.lineColumns, QStringLiteral("金额")));
     split->addWidget(m_headers);
     split->addWidget(m_lines);
     split->setStretchFactor(0, 3);
@@ -303,7 +303,7 @@ void BillQueryWindow::runQuery()
         const Rows rows = m_query.run(filter());
         QStringList fields;
         QList<QVariantList> values;
-        toValues(rows, m_kind.queryHeaderColumns, fields, values);
+        toValues(rows, m_kind.query.headerColumns, fields, values);
         m_headers->setValues(fields, values);
     });
     hideUnfilledColumns(m_headers);
@@ -419,7 +419,7 @@ void BillQueryWindow::printStatement()
 
 void BillQueryWindow::exportHeaders()
 {
-    ExportGridToExcel(this, m_session, m_kind.queryCaption, *m_headers);
+    ExportGridToExcel(this, m_session, m_kind.query.caption, *m_headers);
 }
 
 } // namespace mzt

@@ -64,8 +64,8 @@ BillWindow::BillWindow(Session& session, BillKind kind, QWidget* parent)
     : QDialog(parent), m_session(session), m_kind(std::move(kind))
 {
     m_engine = std::make_unique<BillEngine>(m_session, m_kind, this);
-    setWindowTitle(m_kind.caption);
-    setObjectName(m_kind.windowClass);
+    setWindowTitle(m_kind.id.caption);
+    setObjectName(m_kind.id.windowClass);
     setWindowFlag(Qt::WindowMaximizeButtonHint, true);
     setSizeGripEnabled(true);
 }
@@ -96,7 +96,7 @@ void BillWindow::setUpWindow()
 
     // The heading: the bill's name, and its number on the right.
     auto* headingRow = new QHBoxLayout;
-    m_heading = new QLabel(m_kind.caption, this);
+    m_heading = new QLabel(m_kind.id.caption, this);
     QFont headingFont = m_heading->font();
     headingFont.setPointSizeF(headingFont.pointSizeF() * 1.6);
     headingFont.setBold(true);
@@ -229,7 +229,7 @@ void BillWindow::buildToolBar()
          {}},
         {BillButton::Query,
          "查询",
-         m_kind.queryButtonHint,
+         m_kind.query.buttonHint,
          QStyle::SP_FileDialogInfoView,
          QKeySequence(Qt::CTRL | Qt::Key_F),
          {},
@@ -364,13 +364,13 @@ void BillWindow::showBill()
     const BillEngine& e = *m_engine;
     m_number->setText(e.number());
     m_number->setCursorPosition(0);
-    setTotalText(e.number().isEmpty() && e.headerValue(m_kind.totalColumn).toString().isEmpty()
+    setTotalText(e.number().isEmpty() && e.headerValue(m_kind.header.totalColumn).toString().isEmpty()
                      ? QString()
-                     : plainNumber(e.headerValue(m_kind.totalColumn)));
+                     : plainNumber(e.headerValue(m_kind.header.totalColumn)));
     m_footer[QStringLiteral("审核")]->setText(e.number().isEmpty() ? QString() : e.auditText());
-    m_footer[QStringLiteral("日期")]->setText(e.headerValue(m_kind.dateColumn).toString());
-    m_footer[QStringLiteral("时间")]->setText(e.headerValue(m_kind.timeColumn).toString());
-    m_footer[QStringLiteral("操作")]->setText(e.headerValue(m_kind.operatorColumn).toString());
+    m_footer[QStringLiteral("日期")]->setText(e.headerValue(m_kind.header.dateColumn).toString());
+    m_footer[QStringLiteral("时间")]->setText(e.headerValue(m_kind.header.timeColumn).toString());
+    m_footer[QStringLiteral("操作")]->setText(e.headerValue(m_kind.header.operatorColumn).toString());
     showHeader(e);
 }
 
@@ -495,7 +495,7 @@ void BillWindow::designReport()
     bool haveSample = false;
     if (!m_engine->number().isEmpty())
         run([this, &sample, &haveSample] { haveSample = m_engine->PreparePrint(sample); });
-    DesignReport(this, m_session.prompter, m_session.programFolder, m_kind.printTemplate,
+    DesignReport(this, m_session.prompter, m_session.programFolder, m_kind.print.templateFile,
                  haveSample ? &sample : nullptr);
 }
 

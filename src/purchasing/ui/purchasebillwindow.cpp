@@ -28,7 +28,7 @@ void PurchaseBillWindow::setUpPurchaseWindow()
     setUpWindow();
     // The frame titles its heading with the window's caption; this bill has a heading of its own.
     for (QLabel* label : findChildren<QLabel*>()) {
-        if (label->text() == kind().caption) {
+        if (label->text() == kind().id.caption) {
             label->setText(m_headingText);
             break;
         }

@@ -76,7 +76,7 @@ Tfrm_xjshouk::Tfrm_xjshouk(Session& session, PosSale& sale, const QString& numbe
     connect(design, &QPushButton::clicked, this, [this] {
         Report sample;
         const bool haveSample = m_sale.PrepareSaleReport(sample, m_number);
-        DesignReport(this, m_session.prompter, m_session.programFolder, posSaleKind().printTemplate,
+        DesignReport(this, m_session.prompter, m_session.programFolder, posSaleKind().print.templateFile,
                      haveSample ? &sample : nullptr);
     });
     connect(cancel, &QPushButton::clicked, this, &QDialog::reject);

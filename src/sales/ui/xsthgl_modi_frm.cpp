@@ -14,7 +14,7 @@ Tfrm_xsthgl_modi::Tfrm_xsthgl_modi(Session& session, QWidget* parent)
     setUpWindow();
     // The window is titled by the kind; its heading names the business.
     for (QLabel* label : findChildren<QLabel*>()) {
-        if (label->text() == kind().caption)
+        if (label->text() == kind().id.caption)
             label->setText(QStringLiteral("客户销售退货"));
     }
 }
