@@ -439,7 +439,10 @@ void BillService::postStoredLines(const QString& number, StockPoster& poster, St
     Session& s = m_session;
     poster.setDocument({m_kind.id.key, number, s.login.OperatorName});
     const StockEffect& effect = *m_kind.stock.effect;
-    if (effect.kind == StockEffectKind::Count && direction == StockDirection::Unaudit) {
+    // A count's un-audit gives back exactly what its audit moved, as the stock journal holds
+    // it. Every other kind posts its stored lines back by its rule (a value at cost is read
+    // again at the un-audit).
+    if (direction == StockDirection::Unaudit && effect.kind == StockEffectKind::Count) {
         poster.AddJournalReversal();
         poster.Post();
         return;

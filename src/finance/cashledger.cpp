@@ -12,44 +12,69 @@ void LockMoney(Database& db)
         db.query(lock);
 }
 
-QString MakeMoneyCode(Database& db, const QString& prefix, const QStringList& probes)
+namespace {
+
+// The code after `highest` within the same second: suffixes of two-digit groups, "01" … "98",
+// then "9901" … "9998", "999901" …, so that every next code sorts after the one before it and
+// before the next second's codes, with no limit per second.
+QString nextCodeOf(const QString& base, const QString& highest)
+{
+    if (highest.isEmpty())
+        return base;
+    QString suffix = highest.mid(base.size());
+    if (suffix.isEmpty())
+        return base + QStringLiteral("01");
+    if (suffix.size() % 2)
+        suffix.prepend(QLatin1Char('0')); // never made here; kept in order all the same
+    const int last = suffix.right(2).toInt();
+    suffix.chop(2);
+    if (last < 98)
+        return base + suffix + QStringLiteral("%1").arg(last + 1, 2, 10, QLatin1Char('0'));
+    return base + suffix + QStringLiteral("9901");
+}
+
+} // namespace
+
+QString MakeMoneyCode(Database& db, const QString& prefix, const QStringList& probes, CodeRecord record)
 {
     LockMoney(db);
     const QString base = MakeBillNumber(prefix);
     // The next code after the highest one of this second, never a gap below it: a code freed
     // meanwhile (a pending row renumbered at posting, or deleted) must not be handed out again,
     // or a later posting would sort before the earlier ones and break the running balance.
-    // The record of issued numbers remembers codes whose documents are gone.
-    const QString last = base + QStringLiteral("99");
+    // A document's code is recorded among the issued numbers, which remember the codes of
+    // documents deleted since.
+    const QString next = base + QStringLiteral(":"); // sorts after every code of this second
     QString highest;
     QStringList all = probes;
-    all << QStringLiteral("已发单号.单号");
+    if (record == CodeRecord::Issued)
+        all << QStringLiteral("已发单号.单号");
     for (const QString& probe : all) {
         const qsizetype dot = probe.indexOf(QLatin1Char('.'));
         const QString column = quoteIdentifier(probe.mid(dot + 1));
         const auto v = db.scalar(QStringLiteral("select max(") + column + QStringLiteral(") from ") +
                                      quoteIdentifier(probe.left(dot)) + QStringLiteral(" where ") + column +
-                                     QStringLiteral(">=? and ") + column + QStringLiteral("<=?"),
-                                 {base, last});
+                                     QStringLiteral(">=? and ") + column + QStringLiteral("<?"),
+                                 {base, next});
         const QString taken = v ? v->toString() : QString();
         if (taken > highest)
             highest = taken;
     }
-    int next = highest.isEmpty() ? 0 : highest == base ? 1 : highest.mid(base.size()).toInt() + 1;
-    for (;; ++next) {
-        if (next > 99)
-            throw MoneyRefusal(QStringLiteral("同一秒内生成的编码过多,请稍后再试!"));
-        const QString code = next == 0 ? base : base + QStringLiteral("%1").arg(next, 2, 10, QLatin1Char('0'));
-        if (IssueNumber(db, code))
-            return code;
+    QString code = nextCodeOf(base, highest);
+    if (record == CodeRecord::Issued) {
+        while (!IssueNumber(db, code))
+            code = nextCodeOf(base, code);
     }
+    return code;
 }
 
 CashLedger::CashLedger(Database& db) : m_db(db) {}
 
 QString CashLedger::NewRowCode()
 {
-    return MakeMoneyCode(m_db, QStringLiteral("ZDBM"), {QStringLiteral("现金明细表.自动编码")});
+    // A row's number is not a document's code: it is not recorded among the issued numbers.
+    return MakeMoneyCode(m_db, QStringLiteral("ZDBM"), {QStringLiteral("现金明细表.自动编码")},
+                         CodeRecord::RowNumber);
 }
 
 bool CashLedger::AccountExists(const QString& account)

@@ -26,13 +26,22 @@ public:
 // opposite order. Taking it again in the same transaction is harmless.
 void LockMoney(Database& db);
 
-// A fresh code: MakeBillNumber(prefix) when no probed column holds a code of this second yet,
-// else the same with the two-digit suffix ("01" … "99") after the highest one taken, so codes
-// sort in the order they were made (a suffix sorts after the plain code and before the next
-// second's).
-// Takes LockMoney first, so it must run inside the transaction that inserts the code. Each probe is
-// "table.column".
-QString MakeMoneyCode(Database& db, const QString& prefix, const QStringList& probes);
+// Whether a code names a document (recorded among the issued numbers, never handed out again
+// even once its document is deleted) or only numbers a row.
+enum class CodeRecord
+{
+    Issued,
+    RowNumber,
+};
+
+// A fresh code: MakeBillNumber(prefix) when no probed column (and, for a document, no issued
+// number) holds a code of this second yet, else the code after the highest one taken: the
+// suffixes "01" … "98", then "9901" … "9998", "999901" …, so codes sort in the order they were
+// made (a suffix sorts after the plain code and before the next second's) with no limit per
+// second. Takes LockMoney first, so it must run inside the transaction that inserts the code.
+// Each probe is "table.column".
+QString MakeMoneyCode(Database& db, const QString& prefix, const QStringList& probes,
+                      CodeRecord record = CodeRecord::Issued);
 
 // Which column of 现金明细表 a movement books: 借方发生 (money into the account) or
 // 贷方发生 (money out of it).

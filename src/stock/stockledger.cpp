@@ -468,23 +468,27 @@ PostOutcome StockPoster::AddLine(const StockEffect& effect, StockDirection direc
     return out;
 }
 
-void StockPoster::AddJournalReversal()
+bool StockPoster::AddJournalReversal(bool movesTotals)
 {
-    const Rows rows = d->db.query(QStringLiteral("select 仓库,编码,sum(数量),sum(金额),min(序号) from 库存流水 "
-                                                 "where 单据类型=? and 单号=? group by 仓库,编码"),
-                                  {d->document.kind, d->document.number});
+    // A number names one document for ever, so its journal rows are the document's.
+    const Rows rows = d->db.query(QStringLiteral("select 仓库,编码,序号,sum(数量),sum(金额),count(*) from 库存流水 "
+                                                 "where 单号=? group by 仓库,编码,序号 order by 仓库,编码,序号"),
+                                  {d->document.number});
+    if (rows.isEmpty())
+        return false;
     for (const Row& r : rows) {
-        const Decimal q = Decimal::fromVariant(r.value(2));
-        const Decimal a = Decimal::fromVariant(r.value(3)).round(4);
+        const Decimal q = Decimal::fromVariant(r.value(3));
+        const Decimal a = Decimal::fromVariant(r.value(4)).round(4);
         if (q.isZero() && a.isZero())
             continue;
         StagedLine s;
         s.warehouse = r.value(0).toString();
         s.code = r.value(1).toString();
-        s.sequence = r.value(4).toInt();
+        s.sequence = r.value(2).toInt();
         s.goods = d->readGoods(s.code);
         if (s.goods < 0)
-            continue;
+            continue; // the goods item and its stock rows are gone
+        s.movesTotals = movesTotals;
         s.missing = d->warehouse(s.warehouse).missing;
         if (s.missing && !m_missing.contains(s.warehouse))
             m_missing << s.warehouse;
@@ -497,6 +501,7 @@ void StockPoster::AddJournalReversal()
         out.value = s.value;
         d->stage(s, out);
     }
+    return true;
 }
 
 void StockPoster::Post()

@@ -155,9 +155,11 @@ public:
     // whether the warehouse is missing, and the signed change staged (a count's change is
     // known only once its row is locked at Post).
     PostOutcome AddLine(const StockEffect& effect, StockDirection direction, const StockLine& line);
-    // Stages the reverse of everything the journal holds for the document: what a count's
-    // audit moved goes back exactly.
-    void AddJournalReversal();
+    // Stages the reverse of what the journal holds for the document (its number), line by
+    // line: what the audit moved goes back exactly, whatever 商品.进价 is now. movesTotals
+    // false for a transfer. false when the journal holds nothing of the document (a bill
+    // audited before the journal began): nothing is staged.
+    bool AddJournalReversal(bool movesTotals = true);
     // Moves every staged line in the global order and writes the journal.
     void Post();
 

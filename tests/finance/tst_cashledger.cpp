@@ -259,7 +259,7 @@ private slots:
         QTest::newRow("free second") << 0;
         QTest::newRow("plain code taken") << 1;
         QTest::newRow("three taken") << 3;
-        QTest::newRow("every suffix taken") << 100;
+        QTest::newRow("every two-digit suffix taken") << 100;
     }
     void codesOfOneSecondDoNotCollide()
     {
@@ -286,8 +286,13 @@ private slots:
         } catch (const MoneyRefusal& r) {
             refusal = r.text();
         }
+        QCOMPARE(refusal, QString());
         if (taken == 100) {
-            QCOMPARE(refusal, QStringLiteral("同一秒内生成的编码过多,请稍后再试!"));
+            // Every two-digit suffix taken: the codes go on with "9901", after all of them and
+            // before the next second's.
+            QVERIFY2(code == seconds[0] + QStringLiteral("9901") || code == seconds[1] + QStringLiteral("9901"),
+                     qPrintable(code));
+            QVERIFY(code > nth(code.left(seconds[0].size()), 99));
             return;
         }
         QVERIFY2(code == nth(seconds[0], taken) || code == nth(seconds[1], taken), qPrintable(code));

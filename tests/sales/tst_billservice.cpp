@@ -296,6 +296,25 @@ private slots:
         QVERIFY(next != code);
     }
 
+    // A sale is valued at 进价 when it is audited and again when it is un-audited; when a goods
+    // receipt changed 进价 in between, the stock value moves by the difference, and the journal
+    // records what really moved, so every row still equals its journal.
+    void journalFollowsAChangedCost()
+    {
+        BillFixture f;
+        fill(f.db());
+        BillService service(f.session(), salesOutboundKind());
+        const BillResult saved = service.Save(draftOf(salesOutboundKind()));
+        QVERIFY(service.Audit(saved.number).done());
+        // 24 个 at 1.5 out of 一号仓.
+        QCOMPARE(stockValue(f.db(), w1, QStringLiteral("G1"), QStringLiteral("金额")), Decimal(964));
+        f.db().exec(QStringLiteral("update 商品 set 进价=2 where 编码='G1'"));
+        QVERIFY(service.Unaudit(saved.number).done());
+        QCOMPARE(stockValue(f.db(), w1, QStringLiteral("G1"), QStringLiteral("数量")), Decimal(1000));
+        QCOMPARE(stockValue(f.db(), w1, QStringLiteral("G1"), QStringLiteral("金额")), Decimal(1012));
+        verifyJournal(f.db());
+    }
+
     // Transfer: out of one warehouse into another, the totals untouched. Count: the counted
     // figure replaces the book figure, the totals move by the difference, and the reversal
     // of the journal gives back exactly what the count moved.
