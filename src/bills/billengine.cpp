@@ -18,39 +18,10 @@ const QString flagColumn = QStringLiteral("审核标志");
 const QString codeColumn = QStringLiteral("编码");
 const QString programTitle = QStringLiteral("进销存软件");
 
-HeaderValues valuesOf(const Row& row)
-{
-    HeaderValues values;
-    for (int i = 0; i < row.count(); ++i)
-        values.insert(row.fieldName(i), row.value(i));
-    return values;
-}
-
 bool isNumberRole(LineRole role)
 {
     return role == LineRole::Quantity || role == LineRole::Discount || role == LineRole::Price ||
            role == LineRole::Amount;
-}
-
-bool isAuditedValue(const QVariant& flag)
-{
-    if (flag.typeId() == QMetaType::Bool)
-        return flag.toBool();
-    return Decimal::fromVariant(flag) == Decimal(1);
-}
-
-QString placeholders(qsizetype count)
-{
-    QStringList marks;
-    for (qsizetype i = 0; i < count; ++i)
-        marks << QStringLiteral("?");
-    return marks.join(QLatin1Char(','));
-}
-
-bool hasCode(const QString& code)
-{
-    const QString c = code.trimmed();
-    return !c.isEmpty() && c != QStringLiteral("0");
 }
 
 } // namespace
@@ -112,7 +83,7 @@ void BillEngine::setHeaderValue(const QString& column, const QVariant& value)
 
 bool BillEngine::isAudited() const
 {
-    return isAuditedValue(m_header.value(flagColumn));
+    return IsAuditedFlag(m_header.value(flagColumn));
 }
 
 QString BillEngine::auditText() const
@@ -179,7 +150,7 @@ bool BillEngine::loadBill(const QString& number)
         }
         cells << line;
     }
-    m_header = valuesOf(header.first());
+    m_header = HeaderValuesOf(header.first());
     m_lines->setEditing(false);
     m_lines->loadLines(cells);
     m_newBill = false;
@@ -322,7 +293,7 @@ bool BillEngine::ModifyBill(const QDateTime& now)
     m_lines->setEditing(true);
     const int count = m_lines->lineCount();
     if (count > 0 && count <= m_kind.lines.modifyAppendLimit &&
-        hasCode(m_lines->cell(count - 1, LineRole::Code)))
+        IsGoodsCode(m_lines->cell(count - 1, LineRole::Code)))
         m_lines->NextLine(count - 1);
     m_header.insert(m_kind.header.dateColumn, now.date().toString(QStringLiteral("yyyy-MM-dd")));
     m_header.insert(m_kind.header.timeColumn, now.time().toString(QStringLiteral("HH:mm:ss")));
@@ -409,7 +380,7 @@ bool BillEngine::AuditBill(const QDate& today)
         return false;
     try {
         if (m_state == BillState::Empty || n.isEmpty() || m_lines->lineCount() == 0 ||
-            !hasCode(m_lines->cell(0, LineRole::Code))) {
+            !IsGoodsCode(m_lines->cell(0, LineRole::Code))) {
             s.prompter.warn(QStringLiteral("没有记录可审核!"));
             return false;
         }
@@ -625,7 +596,7 @@ bool BillEngine::PreparePrint(Report& report, const QString& number, bool fromQu
                 s.db.query(QStringLiteral("select * from ") + quoteIdentifier(m_kind.id.headerTable) +
                                QStringLiteral(" where 单号=?"),
                            {n});
-            refusal = m_kind.print.refusal(stored.isEmpty() ? HeaderValues() : valuesOf(stored.first()));
+            refusal = m_kind.print.refusal(stored.isEmpty() ? HeaderValues() : HeaderValuesOf(stored.first()));
         } catch (const DbError& e) {
             s.prompter.error(e.message());
             return false;

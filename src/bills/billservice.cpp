@@ -15,33 +15,12 @@ const QString numberColumn = QStringLiteral("单号");
 const QString flagColumn = QStringLiteral("审核标志");
 const QString codeColumn = QStringLiteral("编码");
 
-HeaderValues valuesOf(const Row& row)
-{
-    HeaderValues values;
-    for (int i = 0; i < row.count(); ++i)
-        values.insert(row.fieldName(i), row.value(i));
-    return values;
-}
-
 QString placeholders(qsizetype count)
 {
     QStringList marks;
     for (qsizetype i = 0; i < count; ++i)
         marks << QStringLiteral("?");
     return marks.join(QLatin1Char(','));
-}
-
-bool hasCode(const QString& code)
-{
-    const QString c = code.trimmed();
-    return !c.isEmpty() && c != QStringLiteral("0");
-}
-
-bool isAuditedValue(const QVariant& flag)
-{
-    if (flag.typeId() == QMetaType::Bool)
-        return flag.toBool();
-    return Decimal::fromVariant(flag) == Decimal(1);
 }
 
 // What the kind's checks and the line editor say while the service works with no window: the
@@ -67,6 +46,27 @@ void writeLog(Session& s, const QString& text)
 const QString staleText = QStringLiteral("此单据已经在其他地方被修改,请重新打开后再操作!");
 
 } // namespace
+
+HeaderValues HeaderValuesOf(const Row& row)
+{
+    HeaderValues values;
+    for (int i = 0; i < row.count(); ++i)
+        values.insert(row.fieldName(i), row.value(i));
+    return values;
+}
+
+bool IsAuditedFlag(const QVariant& flag)
+{
+    if (flag.typeId() == QMetaType::Bool)
+        return flag.toBool();
+    return Decimal::fromVariant(flag) == Decimal(1);
+}
+
+bool IsGoodsCode(const QString& code)
+{
+    const QString c = code.trimmed();
+    return !c.isEmpty() && c != QStringLiteral("0");
+}
 
 int BillResult::version() const
 {
@@ -136,6 +136,12 @@ BillResult BillService::run(const QString& number, Action&& action)
     }
 }
 
+void BillService::requireRight(const QString& right)
+{
+    if (!HasRight(m_session.db, m_session.login.JobNo, right))
+        throw BillRefusal(noRightText(), BillRefusalKind::NoRight);
+}
+
 QString BillService::versionCondition(std::optional<int> version, QVariantList& values) const
 {
     if (!version)
@@ -153,7 +159,7 @@ void BillService::refuseStateChange(const QString& number, bool wantAudited, con
                            {number});
     if (rows.isEmpty())
         throw BillRefusal(deletedText, BillRefusalKind::Deleted);
-    const bool audited = isAuditedValue(rows.first().value(0));
+    const bool audited = IsAuditedFlag(rows.first().value(0));
     if (audited && !wantAudited)
         throw BillRefusal(auditedText, BillRefusalKind::Audited);
     if (!audited && wantAudited)
@@ -167,7 +173,7 @@ HeaderValues BillService::readHeader(const QString& number)
         m_session.db.query(QStringLiteral("select * from ") + quoteIdentifier(m_kind.id.headerTable) +
                                QStringLiteral(" where 单号=?"),
                            {number});
-    return header.isEmpty() ? HeaderValues() : valuesOf(header.first());
+    return header.isEmpty() ? HeaderValues() : HeaderValuesOf(header.first());
 }
 
 // ---- Save -------------------------------------------------------------------------------
@@ -288,7 +294,7 @@ BillResult BillService::Store(const HeaderValues& screenHeader, BillLineModel& l
                          {oldNumber});
             if (stored.isEmpty())
                 throw BillRefusal(QStringLiteral("此单据已经被删除,不能保存!"), BillRefusalKind::Deleted);
-            if (isAuditedValue(stored.first().value(0)))
+            if (IsAuditedFlag(stored.first().value(0)))
                 throw BillRefusal(QStringLiteral("此单据已经审核,不能修改!"), BillRefusalKind::Audited);
             const int storedVersion = stored.first().value(1).toInt();
             if (version && *version != storedVersion)
@@ -463,7 +469,7 @@ void BillService::postStoredLines(const QString& number, StockPoster& poster, St
         StockLine line;
         line.warehouse = r.value(0).toString();
         line.code = r.value(1).toString().trimmed();
-        if (!hasCode(line.code))
+        if (!IsGoodsCode(line.code))
             continue;
         line.unit = r.value(2).toString();
         line.quantity = Decimal::fromVariant(r.value(3));
@@ -517,15 +523,8 @@ HeaderValues BillService::AuditInside(const QString& n, const QDate& today, Stoc
 BillResult BillService::Audit(const QString& number, std::optional<int> version, const QDate& today)
 {
     Session& s = m_session;
-    if (!HasRight(s.db, s.login.JobNo, m_kind.id.auditRight)) {
-        BillResult r;
-        r.outcome = BillOutcome::Refused;
-        r.refusal = BillRefusalKind::NoRight;
-        r.text = noRightText();
-        r.number = number;
-        return r;
-    }
     return run(number, [&](BillResult& result) {
+        requireRight(m_kind.id.auditRight);
         if (!s.db.exists(QStringLiteral("select 1 from ") + quoteIdentifier(m_kind.id.lineTable) +
                              QStringLiteral(" where 单号=? and 编码 is not null and 编码<>'' and 编码<>'0'"),
                          {number}) &&
@@ -555,17 +554,10 @@ QString BillService::UnauditRefusal(const QString& number, const HeaderValues& h
 BillResult BillService::Unaudit(const QString& number, std::optional<int> version)
 {
     Session& s = m_session;
-    if (!HasRight(s.db, s.login.JobNo, m_kind.id.unauditRight)) {
-        BillResult r;
-        r.outcome = BillOutcome::Refused;
-        r.refusal = BillRefusalKind::NoRight;
-        r.text = noRightText();
-        r.number = number;
-        return r;
-    }
     const QString logText =
         QStringLiteral("反审核") + m_kind.id.noun + QStringLiteral("单据,单据号为:") + number;
     return run(number, [&](BillResult& result) {
+        requireRight(m_kind.id.unauditRight);
         std::optional<StockPoster> poster; // outlives the transaction
         poster.emplace(s.db);
         TransactionGuard tx(s.db);

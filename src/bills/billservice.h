@@ -97,6 +97,13 @@ struct BillDraft
 };
 
 // The line editor settings of a kind on this workstation: the kind's lines.editor with the
+// A stored row by column name.
+HeaderValues HeaderValuesOf(const Row& row);
+// 审核标志 read as audited (1, or true).
+bool IsAuditedFlag(const QVariant& flag);
+// A line's goods code that names goods: neither empty nor "0".
+bool IsGoodsCode(const QString& code);
+
 // price picture, the default discount and the default warehouse resolved here.
 LineEditorConfig LineEditorConfigOf(Session& session, const BillKind& kind);
 // The default warehouse of a kind: its bdchange.ini key when that names a warehouse, else
@@ -144,6 +151,8 @@ private:
     void postStoredLines(const QString& number, StockPoster& poster, StockDirection direction);
     HeaderValues readHeader(const QString& number);
     QString versionCondition(std::optional<int> version, QVariantList& values) const;
+    // BillRefusal (NoRight) unless the user has the right.
+    void requireRight(const QString& right);
 
     Session& m_session;
     const BillKind& m_kind;
