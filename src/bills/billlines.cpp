@@ -593,7 +593,7 @@ void BillLineModel::fillDefaultWarehouse(int row)
         setText(row, LineRole::Warehouse, m_config.defaultWarehouse);
 }
 
-bool BillLineModel::CheckStock(int row)
+bool BillLineModel::CheckStock(int row, bool clearQuantity)
 {
     if (!validRow(row))
         return true;
@@ -633,8 +633,10 @@ bool BillLineModel::CheckStock(int row)
     m_session.prompter.warn(QStringLiteral("警告:[") + warehouse + QStringLiteral("]的") + code +
                             QStringLiteral("商品库存已经不够你现在要出货的数量了,现在库存为：") +
                             stock.toString() + goods->smallestUnit());
-    setText(row, LineRole::Quantity, QStringLiteral("0"));
-    m_recalcPending = true;
+    if (clearQuantity) {
+        setText(row, LineRole::Quantity, QStringLiteral("0"));
+        m_recalcPending = true;
+    }
     return false;
 }
 
@@ -644,7 +646,7 @@ bool BillLineModel::CheckAllStock()
         const QString code = cell(row, LineRole::Code).trimmed();
         if (code.isEmpty() || code == QLatin1String("0") || m_lines.at(row).dropped)
             continue;
-        if (!CheckStock(row))
+        if (!CheckStock(row, false))
             return false;
     }
     return true;
@@ -655,17 +657,58 @@ int BillLineModel::PrepareLinesForSave()
     Database& db = m_session.db;
     Statement active(db, QStringLiteral("select 进价 from 商品 where 淘汰否 = ? and 编码 = ?"));
     int dropped = 0;
+    const int quantityColumn = column(LineRole::Quantity);
     for (BillLine& line : m_lines) {
         const QString code = line.cells.value(column(LineRole::Code)).trimmed();
-        line.dropped = code.isEmpty() || active.query({activeFlag, code}).isEmpty();
+        // Nothing to deliver, nothing to bill: a line of quantity 0 goes like an invalid one.
+        const std::optional<Decimal> quantity =
+            quantityColumn > 0 ? numberCell(line.cells.value(quantityColumn)).value : std::optional<Decimal>(Decimal(1));
+        line.dropped = code.isEmpty() || (quantity && quantity->isZero() && !m_config.keepZeroQuantity) ||
+                       active.query({activeFlag, code}).isEmpty();
         if (!line.dropped)
             continue;
         for (int c = 1; c < line.cells.size(); ++c)
             line.cells[c] = QStringLiteral("0");
         ++dropped;
     }
+    // Every amount stored is its line's quantity × price × discount, whatever the screen held.
+    const bool editing = m_editing;
+    m_editing = true;
     Recalculate();
+    m_editing = editing;
     return dropped;
+}
+
+QString BillLineModel::SaveProblem()
+{
+    // What NUMERIC(19,4) keeps of an amount, with room for quantity × price.
+    static const Decimal largest = Decimal::fromText(QStringLiteral("1000000000"));
+    const LineLayout& layout = m_config.layout;
+    QStringList known;
+    if (layout.has(LineRole::Warehouse) || layout.has(LineRole::TargetWarehouse))
+        known = m_session.db.column(QStringLiteral("select 货位名称 from 货位"));
+    for (const int row : validRows()) {
+        for (const LineRole role : {LineRole::Quantity, LineRole::Price, LineRole::Discount}) {
+            const int c = column(role);
+            if (c <= 0)
+                continue;
+            const QString text = cell(row, c).trimmed();
+            const std::optional<Decimal> value = text.isEmpty() ? std::optional<Decimal>(Decimal()) : Decimal::parse(text);
+            if (!value || value->abs() >= largest)
+                return QStringLiteral("第%1行的%2[%3]不是有效的数字,请重新输入!").arg(row + 1).arg(layout.titleAt(c), text);
+        }
+        for (const LineRole role : {LineRole::Warehouse, LineRole::TargetWarehouse}) {
+            const int c = column(role);
+            if (c <= 0)
+                continue;
+            const QString name = cell(row, c).trimmed();
+            if (name.isEmpty() || name == QStringLiteral("0"))
+                return QStringLiteral("第%1行没有选择%2,请先选择仓库!").arg(row + 1).arg(layout.titleAt(c));
+            if (!known.contains(name))
+                return QStringLiteral("第%1行的%2[%3]不存在,请重新选择!").arg(row + 1).arg(layout.titleAt(c), name);
+        }
+    }
+    return {};
 }
 
 QList<int> BillLineModel::validRows() const

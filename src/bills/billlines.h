@@ -78,6 +78,7 @@ struct LineEditorConfig
     bool stockCheck = false;           // CheckStock on entering the warehouse column and at save
     bool fillProductionDate = false;   // FillLine copies 商品.生产日期 into the ProductionDate column
     bool recalcZeroQuantity = false;   // Recalculate also recomputes the amount of a 0 quantity
+    bool keepZeroQuantity = false;     // a line of quantity 0 is stored (a stock-take's count of 0)
     bool priceEditable = true;         // false: the price column takes no typing (stock-take, transfer)
     bool defaultWarehouseOnly = false; // the warehouse drop-down offers only the default warehouse
     bool importGoods = true; // the search list offers "<<导入商品" and "编辑商品" (not on purchase orders)
@@ -190,13 +191,20 @@ public:
     // An empty or "0" warehouse cell takes the default warehouse.
     void fillDefaultWarehouse(int row);
     // true when the line's warehouse holds enough stock for all lines of its goods item;
-    // otherwise the shortage warning, the line's quantity becomes "0" and false.
-    bool CheckStock(int row);
-    // CheckStock of every line with a code; stops at the first failure.
+    // otherwise the shortage warning, the line's quantity becomes "0" (when clearQuantity)
+    // and false.
+    bool CheckStock(int row, bool clearQuantity = true);
+    // CheckStock of every line with a code, stopping at the first failure; the save refuses
+    // and leaves the quantities as typed, so that nothing is saved at a quantity of 0.
     bool CheckAllStock();
-    // Marks lines whose code is no active goods item as dropped (every cell "0"), then
-    // recalculates; returns the number of dropped lines.
+    // Marks lines whose code is no active goods item, and lines of quantity 0 (unless the kind
+    // keeps them), as dropped (every cell "0"), then recalculates, every kept line's amount
+    // being quantity × price × discount again; returns the number of dropped lines.
     int PrepareLinesForSave();
+    // Why the lines cannot be stored as they are, naming the line and the column: a number
+    // cell that is not one number within what the database keeps, a line without a warehouse
+    // or with one that does not exist. Empty when they can.
+    QString SaveProblem();
     // The lines that will be stored: not dropped, code neither empty nor "0".
     QList<int> validRows() const;
 

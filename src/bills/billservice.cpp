@@ -87,12 +87,21 @@ LineEditorConfig LineEditorConfigOf(Session& session, const BillKind& kind)
 
 QString KindDefaultWarehouse(Session& session, const BillKind& kind)
 {
-    if (kind.lines.defaultWarehouseKey.isEmpty())
-        return session.login.DefaultWarehouse;
-    const QString name = session.settings.defaultWarehouse(kind.lines.defaultWarehouseKey);
     try {
-        if (session.db.exists(QStringLiteral("select 1 from 货位 where 货位名称=?"), {name}))
-            return name;
+        if (kind.lines.defaultWarehouseKey.isEmpty()) {
+            if (!session.login.DefaultWarehouse.isEmpty())
+                return session.login.DefaultWarehouse;
+        } else {
+            const QString name = session.settings.defaultWarehouse(kind.lines.defaultWarehouseKey);
+            if (session.db.exists(QStringLiteral("select 1 from 货位 where 货位名称=?"), {name}))
+                return name;
+        }
+        // Until the user sets one, the first warehouse: a line never goes without one.
+        return session.db
+            .scalar(QStringLiteral("select 货位名称 from 货位 where 货位名称 is not null and 货位名称<>'' "
+                                   "order by 货位编码, 货位名称 limit 1"))
+            .value_or(QVariant())
+            .toString();
     } catch (const DbError&) {
         // No warehouse list: no default.
     }
@@ -272,7 +281,24 @@ BillResult BillService::Store(const HeaderValues& screenHeader, BillLineModel& l
 {
     Session& s = m_session;
     Database& db = s.db;
-    lines.PrepareLinesForSave();
+    QString problem;
+    try {
+        lines.PrepareLinesForSave();
+        problem = lines.SaveProblem();
+    } catch (const DbError& e) {
+        BillResult failed;
+        failed.outcome = BillOutcome::Failed;
+        failed.text = e.message();
+        return failed;
+    }
+    if (!problem.isEmpty()) {
+        BillResult refused;
+        refused.outcome = BillOutcome::Refused;
+        refused.refusal = BillRefusalKind::Invalid;
+        refused.text = problem;
+        refused.number = oldNumber;
+        return refused;
+    }
     const QList<int> rows = lines.validRows();
 
     // Prepared statements go after the transaction has ended (PostgreSQL cannot free them

@@ -308,6 +308,16 @@ private:
     bool m_done = false;
 };
 
+// "column=round(column+?,decimals)": a relative update that keeps the column at its exact
+// decimal value. SQLite holds NUMERIC columns as binary floating point; rounded at every
+// update, millions of small movements never add up an error. `expression` is the column
+// (or an expression over it) the change is added to.
+inline QString RoundedAdd(const QString& column, int decimals, const QString& expression = {})
+{
+    return column + QStringLiteral("=round(") + (expression.isEmpty() ? column : expression) +
+           QStringLiteral("+?,") + QString::number(decimals) + QLatin1Char(')');
+}
+
 // Shorthand for the identifier-quoting helper.
 inline QString quoteIdentifier(const QString& name) { return Dialect::quoteIdentifier(name); }
 

@@ -95,8 +95,9 @@ Decimal CashLedger::Balance(const QString& account)
 Decimal CashLedger::moveBalance(const QString& account, const Decimal& delta)
 {
     LockMoney(m_db);
-    const Rows rows = m_db.query(QStringLiteral("update 银行帐户表 set 期未额=coalesce(期未额,0)+? "
-                                                "where 账户名称=? returning 期未额"),
+    const Rows rows = m_db.query(QStringLiteral("update 银行帐户表 set ") +
+                                     RoundedAdd(QStringLiteral("期未额"), 4, QStringLiteral("coalesce(期未额,0)")) +
+                                     QStringLiteral(" where 账户名称=? returning 期未额"),
                                  {delta.toVariant(), account});
     if (rows.isEmpty())
         throw MoneyRefusal(QStringLiteral("账户\"%1\"不存在,请先在基础资料中设置!").arg(account));

@@ -705,7 +705,7 @@ TakeResult Settlement::TakePayment(const DeskHeader& header, const QString& part
                               QStringLiteral("=? and 付清状态=?");
         // A row taken whole: what it still owes counts as paid.
         const QString settle = QStringLiteral("update ") + table + QStringLiteral(" set ") + paid +
-                               QLatin1Char('=') + paid + QLatin1Char('+') + owed + QLatin1Char(',') + owed +
+                               QStringLiteral("=round(") + paid + QLatin1Char('+') + owed + QStringLiteral(",4),") + owed +
                                QStringLiteral("=0,付清状态=?") + where;
         auto changeOne = [&](const QString& sql, const QVariantList& values) {
             if (s.db.exec(sql, values) != 1)
@@ -744,9 +744,8 @@ TakeResult Settlement::TakePayment(const DeskHeader& header, const QString& part
                     changeOne(settle, {settledState, p->key.document, p->key.code, openState});
                     audited = true;
                 } else {
-                    changeOne(QStringLiteral("update ") + table + QStringLiteral(" set ") + paid +
-                                  QLatin1Char('=') + paid + QStringLiteral("+?,") + owed + QLatin1Char('=') +
-                                  owed + QStringLiteral("+?,付清状态=?") + where,
+                    changeOne(QStringLiteral("update ") + table + QStringLiteral(" set ") + RoundedAdd(paid, 4) +
+                                  QLatin1Char(',') + RoundedAdd(owed, 4) + QStringLiteral(",付清状态=?") + where,
                               {e.toVariant(), (l - e - p->owed).toVariant(),
                                e == l ? pendingState : openState, p->key.document, p->key.code, openState});
                 }
@@ -882,11 +881,10 @@ bool Settlement::DeletePayment(const QString& payCode)
         const Decimal a = money(pay.value(m_c.payAmount));
         s.db.exec(
             QStringLiteral("update ") + quoteIdentifier(m_c.debtTable) + QStringLiteral(" set 付清状态=?,") +
-                quoteIdentifier(m_c.paid) + QLatin1Char('=') + quoteIdentifier(m_c.paid) +
-                QStringLiteral("-?,") + quoteIdentifier(m_c.owed) + QLatin1Char('=') +
-                quoteIdentifier(m_c.owed) + QStringLiteral("+? where 处理单据=? and ") +
+                RoundedAdd(quoteIdentifier(m_c.paid), 4) + QLatin1Char(',') + RoundedAdd(quoteIdentifier(m_c.owed), 4) +
+                QStringLiteral(" where 处理单据=? and ") +
                 quoteIdentifier(m_c.debtParty) + QStringLiteral("=?"),
-            {openState, a.toVariant(), a.toVariant(), pay.value(m_c.payDocument), pay.value(m_c.payParty)});
+            {openState, (-a).toVariant(), a.toVariant(), pay.value(m_c.payDocument), pay.value(m_c.payParty)});
         const int n =
             s.db.exec(QStringLiteral("delete from ") + quoteIdentifier(m_c.payTable) +
                           QStringLiteral(" where ") + quoteIdentifier(m_c.payCode) + QStringLiteral("=?"),

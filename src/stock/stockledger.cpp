@@ -281,7 +281,8 @@ struct StockPoster::Impl
         if (!totalStatements.move) {
             prepare(totalStatements, totalTable);
             copyMove = std::make_unique<Statement>(
-                db, QStringLiteral("update 库存2 set 数量=数量+?,金额=金额+?,组合库存=? where 编码=?"));
+                db, QStringLiteral("update 库存2 set ") + RoundedAdd(QStringLiteral("数量"), 6) + QLatin1Char(',') +
+                        RoundedAdd(QStringLiteral("金额"), 4) + QStringLiteral(",组合库存=? where 编码=?"));
         }
         return totalStatements;
     }
@@ -301,8 +302,9 @@ struct StockPoster::Impl
     {
         const QString q = quoteIdentifier(table);
         t.move = std::make_unique<Statement>(
-            db, QStringLiteral("update ") + q +
-                    QStringLiteral(" set 数量=数量+?,金额=金额+? where 编码=? returning 数量"));
+            db, QStringLiteral("update ") + q + QStringLiteral(" set ") + RoundedAdd(QStringLiteral("数量"), 6) +
+                    QLatin1Char(',') + RoundedAdd(QStringLiteral("金额"), 4) +
+                    QStringLiteral(" where 编码=? returning 数量"));
         t.packs = std::make_unique<Statement>(db, QStringLiteral("update ") + q +
                                                       QStringLiteral(" set 组合库存=? where 编码=?"));
     }

@@ -1,6 +1,7 @@
 #include "testdb.h"
 
 #include "database.h"
+#include "decimal.h"
 #include "inifile.h"
 #include "lists.h"
 #include "passwords.h"
@@ -19,6 +20,37 @@ class TestDatabaseLayer final : public QObject
 {
     Q_OBJECT
 private slots:
+    // Relative updates of small amounts onto a large balance: a million of them on SQLite,
+    // which keeps NUMERIC as binary floating point (summed without rounding they end about
+    // 0.00003 off), end at the exact decimal value on both engines.
+    void relativeUpdatesStayExact()
+    {
+        test::TestDatabase t;
+        Database& db = t.db();
+        db.exec(QStringLiteral("create table 余额测试 (金额 NUMERIC(19,4), 数量 NUMERIC(30,6))"));
+        db.exec(QStringLiteral("insert into 余额测试 values (1000000, 1000000)"));
+        const int updates = test::onPostgres() ? 20000 : 1000000;
+        const QVariant up = QStringLiteral("0.07");
+        const QVariant down = QStringLiteral("-0.01");
+        {
+            TransactionGuard tx(db);
+            Statement add(db, QStringLiteral("update 余额测试 set ") + RoundedAdd(QStringLiteral("金额"), 4) +
+                                  QLatin1Char(',') + RoundedAdd(QStringLiteral("数量"), 6));
+            for (int i = 0; i < updates; ++i) {
+                const QVariant& v = i % 2 ? down : up;
+                add.exec({v, v});
+            }
+            tx.commit();
+        }
+        const Row r = db.query(QStringLiteral("select 金额, 数量 from 余额测试")).first();
+        const Decimal expected = Decimal(1000000) + Decimal::fromText(QStringLiteral("0.03")) * Decimal(updates);
+        QCOMPARE(Decimal::fromVariant(r.value(0)), expected);
+        QCOMPARE(Decimal::fromVariant(r.value(1)), expected);
+        // Stored as that value, not merely read back rounded.
+        if (!test::onPostgres())
+            QCOMPARE(r.value(0).toDouble(), expected.toString().toDouble());
+    }
+
     void quoting_data()
     {
         QTest::addColumn<QString>("name");

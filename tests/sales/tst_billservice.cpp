@@ -226,6 +226,86 @@ private slots:
         QVERIFY(f.prompter().texts().isEmpty());
     }
 
+    // Lines that would store wrong figures are refused at save, naming the line and the
+    // column; a line of quantity 0 is dropped; every stored amount is quantity × price × discount.
+    void linesThatCannotBeStored_data()
+    {
+        QTest::addColumn<QString>("warehouse");
+        QTest::addColumn<QString>("quantity");
+        QTest::addColumn<QString>("text");
+        QTest::newRow("a warehouse that does not exist")
+            << "三号仓" << "2" << "第2行的出货仓库[三号仓]不存在,请重新选择!";
+        QTest::newRow("two points") << w1 << "2.." << "第2行的数量[2..]不是有效的数字,请重新输入!";
+        QTest::newRow("twenty digits")
+            << w1 << "12345678901234567890" << "第2行的数量[12345678901234567890]不是有效的数字,请重新输入!";
+    }
+    void linesThatCannotBeStored()
+    {
+        QFETCH(QString, warehouse);
+        QFETCH(QString, quantity);
+        QFETCH(QString, text);
+        BillFixture f;
+        fill(f.db());
+        BillEngine e(f.session(), salesOutboundKind());
+        e.open();
+        const HeaderValues header = partyHeader(salesOutboundKind());
+        const QString n = saveNewBill(e,
+                                      {{.code = QStringLiteral("G1"), .unit = QStringLiteral("个"),
+                                        .quantity = QStringLiteral("3"), .warehouse = w1, .price = QStringLiteral("2")},
+                                       {.code = QStringLiteral("G2"), .unit = QStringLiteral("包"), .quantity = quantity,
+                                        .warehouse = warehouse, .price = QStringLiteral("1")}},
+                                      moment, header);
+        QVERIFY(n.isEmpty());
+        QCOMPARE(f.prompter().last(), text);
+        QCOMPARE(e.state(), BillState::Editing);
+        QCOMPARE(count(f.db(), QStringLiteral("select count(*) from 销售主")), 0);
+    }
+
+    void zeroQuantityDroppedAndAmountsRecomputed()
+    {
+        BillFixture f;
+        fill(f.db());
+        BillEngine e(f.session(), salesOutboundKind());
+        e.open();
+        e.NewBill(moment);
+        for (auto it = partyHeader(salesOutboundKind()).cbegin(); it != partyHeader(salesOutboundKind()).cend(); ++it)
+            e.setHeaderValue(it.key(), it.value());
+        setLine(e, 0, {.code = QStringLiteral("G1"), .unit = QStringLiteral("个"), .quantity = QStringLiteral("3"),
+                       .warehouse = w1, .price = QStringLiteral("2")});
+        setLine(e, 1, {.code = QStringLiteral("G2"), .unit = QStringLiteral("包"), .quantity = QStringLiteral("0"),
+                       .warehouse = w1, .price = QStringLiteral("1")});
+        BillLineModel& m = e.lines();
+        // An amount left over from a quantity the stock check took away.
+        m.setCell(0, m.config().layout.columnOf(LineRole::Amount), QStringLiteral("720"));
+        m.setCell(1, m.config().layout.columnOf(LineRole::Amount), QStringLiteral("300"));
+        QVERIFY(e.SaveBill());
+        const QString n = e.savedNumber();
+        QCOMPARE(count(f.db(), QStringLiteral("select count(*) from 销售子 where 单号=?"), {n}), 1);
+        QCOMPARE(Decimal::fromVariant(f.db().scalar(QStringLiteral("select 金额合计 from 销售主 where 单号=?"), {n})
+                                          .value_or(QVariant())),
+                 Decimal(6));
+        BillService service(f.session(), salesOutboundKind());
+        QVERIFY(service.Audit(n).done());
+        QCOMPARE(Decimal::fromVariant(f.db().scalar(QStringLiteral("select 应收款 from 销售应收款表 where 处理单据=?"), {n})
+                                          .value_or(QVariant())),
+                 Decimal(6));
+    }
+
+    // A fresh installation with no warehouse at all: a line without one is refused by name.
+    void lineWithoutWarehouse()
+    {
+        BillFixture f;
+        f.db().exec(QStringLiteral("insert into 客户(编码,公司名,性质) values('C1','甲商店','批价')"));
+        addGoods(f.db(), colaGoods());
+        BillService service(f.session(), salesOutboundKind());
+        BillDraft d = draftOf(salesOutboundKind());
+        d.lines = {lineOf(QStringLiteral("G1"), QStringLiteral("个"), 3, QStringLiteral("2"), QString())};
+        const BillResult r = service.Save(d);
+        QCOMPARE(r.refusal, BillRefusalKind::Invalid);
+        QCOMPARE(r.text, QStringLiteral("第1行没有选择出货仓库,请先选择仓库!"));
+        QCOMPARE(count(f.db(), QStringLiteral("select count(*) from 销售主")), 0);
+    }
+
     // A window holding version v of a bill acts on nothing once another workstation saved,
     // audited or un-audited it.
     void staleWindowRefused()

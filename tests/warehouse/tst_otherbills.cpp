@@ -955,8 +955,9 @@ private slots:
         QTest::addColumn<QString>("setting");
         QTest::addColumn<QString>("expected");
         QTest::newRow("a warehouse") << QStringLiteral("二号仓") << QStringLiteral("二号仓");
-        QTest::newRow("never set") << QString() << QString();
-        QTest::newRow("a removed warehouse") << QStringLiteral("三号仓") << QString();
+        // Until one is set, the first warehouse: no line goes without a warehouse.
+        QTest::newRow("never set") << QString() << QStringLiteral("一号仓");
+        QTest::newRow("a removed warehouse") << QStringLiteral("三号仓") << QStringLiteral("一号仓");
     }
     void defaultWarehouseMustExist()
     {
@@ -967,7 +968,7 @@ private slots:
             f.ws.settings->setDefaultWarehouse(QStringLiteral("其它出库"), setting);
         BillEngine e(f.session(), otherIssueKind());
         QCOMPARE(e.defaultWarehouse(), expected);
-        QCOMPARE(BillEngine(f.session(), otherReceiptKind()).defaultWarehouse(), QString());
+        QCOMPARE(BillEngine(f.session(), otherReceiptKind()).defaultWarehouse(), QStringLiteral("一号仓"));
     }
 };
 
