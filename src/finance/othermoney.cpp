@@ -97,8 +97,8 @@ QString likeTerm(const Dialect& d, const QString& column)
     return d.likeInsensitive(column) + QStringLiteral(" escape '!'");
 }
 
-// The amount column holds four decimals; what is stored is what an audit posts.
-constexpr int storedDecimals = 4;
+// Money is kept to the cent, as every money amount; what is stored is what an audit posts.
+constexpr int storedDecimals = 2;
 
 } // namespace
 

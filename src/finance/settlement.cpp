@@ -879,12 +879,18 @@ bool Settlement::DeletePayment(const QString& payCode)
         if (pay.value(auditFlagColumn).toInt() != 0)
             postPayment(s.db, m_c, pay, true);
         const Decimal a = money(pay.value(m_c.payAmount));
-        s.db.exec(
+        const QString storedParty = pay.value(m_c.payParty).toString();
+        const QString party = storedParty.isNull() ? QStringLiteral("") : storedParty;
+        // The debt the payment settled opens again; a payment whose debt cannot be found takes
+        // nothing back (a walk-in customer's rows hold an empty name, older ones NULL).
+        const int reopened = s.db.exec(
             QStringLiteral("update ") + quoteIdentifier(m_c.debtTable) + QStringLiteral(" set 付清状态=?,") +
                 RoundedAdd(quoteIdentifier(m_c.paid), 4) + QLatin1Char(',') + RoundedAdd(quoteIdentifier(m_c.owed), 4) +
-                QStringLiteral(" where 处理单据=? and ") +
-                quoteIdentifier(m_c.debtParty) + QStringLiteral("=?"),
-            {openState, (-a).toVariant(), a.toVariant(), pay.value(m_c.payDocument), pay.value(m_c.payParty)});
+                QStringLiteral(" where 处理单据=? and coalesce(") + quoteIdentifier(m_c.debtParty) +
+                QStringLiteral(",'')=?"),
+            {openState, (-a).toVariant(), a.toVariant(), pay.value(m_c.payDocument), party});
+        if (reopened == 0)
+            throw ActionRefusal(QStringLiteral("此单据对应的欠款记录已经不存在,不能删除!"));
         const int n =
             s.db.exec(QStringLiteral("delete from ") + quoteIdentifier(m_c.payTable) +
                           QStringLiteral(" where ") + quoteIdentifier(m_c.payCode) + QStringLiteral("=?"),

@@ -32,15 +32,18 @@ QString headerText(const HeaderValues& header, const QString& column)
     return header.value(column).toString().trimmed();
 }
 
-// The holder of a member card; empty without a card or when no member has it.
+// The holder of a member card; empty (never NULL: the receivable and the receipt are found
+// by it) without a card or when no member has it.
 QString memberNameOf(Database& db, const QString& card)
 {
+    const QString none(QStringLiteral(""));
     if (card.isEmpty())
-        return {};
-    return db.scalar(QStringLiteral("select 持卡人姓名 from 会员 where 卡号=?"), {card})
-        .value_or(QVariant())
-        .toString()
-        .trimmed();
+        return none;
+    const QString name = db.scalar(QStringLiteral("select 持卡人姓名 from 会员 where 卡号=?"), {card})
+                             .value_or(QVariant())
+                             .toString()
+                             .trimmed();
+    return name.isEmpty() ? none : name;
 }
 
 BillKind makePosKind()

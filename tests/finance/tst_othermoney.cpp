@@ -131,6 +131,8 @@ private slots:
                                         << "." << badAmount;
             newKindRow(k, "below the column's decimals") << ""
                                                          << "0.00004" << badAmount;
+            newKindRow(k, "below a cent") << ""
+                                          << "0.004" << badAmount;
             newKindRow(k, "beyond the range") << ""
                                               << "99999999999999999999" << badAmount;
         }
@@ -167,7 +169,8 @@ private slots:
         fillOtherMoneyLists(s.db());
         OtherMoney logic(s.session(), kind);
         const OtherMoneyConfig& c = logic.config();
-        const std::optional<QString> code = logic.SaveRecord(entry(kind, QStringLiteral(" 200.5 ")));
+        // Kept to the cent: 200.5049 is 200.50.
+        const std::optional<QString> code = logic.SaveRecord(entry(kind, QStringLiteral(" 200.5049 ")));
         QVERIFY(code);
         QCOMPARE(s.prompter().texts(), QStringList{"增加成功!"});
         QVERIFY(code->startsWith(c.prefix + QDate::currentDate().toString(QStringLiteral("yyyyMMdd"))));

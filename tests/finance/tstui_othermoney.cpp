@@ -140,7 +140,8 @@ private slots:
         QCOMPARE(s.prompter().texts(), QStringList{"增加成功!"});
         QVERIFY(!d->isVisible());
         const OtherMoneyRecord stored = OtherMoney(s.session(), kind).Load(d->savedCode()).value();
-        QCOMPARE(stored.amount, QStringLiteral("12.345"));
+        // Money is kept to the cent.
+        QCOMPARE(stored.amount, QStringLiteral("12.35"));
         QCOMPARE(stored.item, d->itemBox()->itemText(0));
         QCOMPARE(stored.account, d->accountBox()->itemText(0));
         QCOMPARE(stored.related, QStringLiteral("XS9"));

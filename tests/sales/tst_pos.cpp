@@ -5,6 +5,7 @@
 #include "decimal.h"
 #include "pos.h"
 #include "report.h"
+#include "settlement.h"
 
 #include <QFile>
 
@@ -211,6 +212,33 @@ private slots:
         QCOMPARE(screenLines(pos->lines()), QString());
         // The receipt file was written for the sale.
         QVERIFY(QFile::exists(f.ws.session->programFolder + QStringLiteral("/output.txt")));
+    }
+
+    // A walk-in sale's receivable and receipt name nobody as an empty name, never NULL, so
+    // that deleting the receipt opens the sale's receivable again and takes the cash back.
+    void walkInReceiptDeletedReopensTheSale()
+    {
+        Fixture f;
+        auto pos = openCounter(f.session());
+        scan(*pos, QStringList(7, QStringLiteral("6902")));
+        const PosCheckout c = pos->Checkout(noon);
+        QVERIFY(pos->PayPosSale(c.number, c.due, Decimal(100), payDay));
+        Database& db = f.db();
+        QCOMPARE(count(db, QStringLiteral("select count(*) from 销售应收款表 where 处理单据=? and 客户名称=''"), {c.number}), 1);
+        const QString receipt =
+            db.scalar(QStringLiteral("select 收款单编码 from 销售收款表 where 处理单号=? and 客户名称=''"), {c.number})
+                .value_or(QVariant())
+                .toString();
+        QVERIFY(!receipt.isEmpty());
+
+        f.prompter().answers = {true};
+        QVERIFY(Settlement(f.session(), ReceivablesConfig()).DeletePayment(receipt));
+        const Rows debt = db.query(
+            QStringLiteral("select 已收款,欠款,付清状态 from 销售应收款表 where 处理单据=?"), {c.number});
+        QCOMPARE(Decimal::fromVariant(debt.first().value(0)), Decimal());
+        QCOMPARE(Decimal::fromVariant(debt.first().value(1)), c.due);
+        QCOMPARE(debt.first().value(2).toString(), QStringLiteral("未付清"));
+        QCOMPARE(balance(db), Decimal(100));
     }
 
     void scansAddUpOnTheSmallestUnitLine_data()
