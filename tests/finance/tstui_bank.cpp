@@ -283,6 +283,8 @@ private slots:
         QCOMPARE(grid->rowValue(0, QStringLiteral("编码")).toString(), b); // newest first
         QCOMPARE(grid->footerText(QStringLiteral("借方发生")), QStringLiteral("6,250.50"));
         QCOMPARE(grid->footerText(QStringLiteral("贷方发生")), QStringLiteral("6,250.50"));
+        // What the two accounts hold after their last rows, not a sum of running balances.
+        QCOMPARE(grid->footerText(QStringLiteral("余额")), QStringLiteral("6,200.00"));
         QCOMPARE(grid->columnIndex(QStringLiteral("审核状态")), -1);
         shoot(w, QStringLiteral("bank_xjl.png"));
 

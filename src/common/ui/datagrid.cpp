@@ -307,6 +307,28 @@ void DataGridModel::computeFooter()
                                                     : sum.format(col.picture));
             break;
         }
+        case FooterKind::LastPerGroup: {
+            const int f = m_columnField.at(c);
+            const int group = fieldIndex(col.footerGroup);
+            const int order = fieldIndex(col.footerOrder);
+            if (m_stream || f < 0 || group < 0 || order < 0) {
+                m_footer.append(QString());
+                break;
+            }
+            QHash<QString, std::pair<QString, Decimal>> last; // group → (order, value)
+            for (const Row& row : std::as_const(m_rows)) {
+                const QString key = row.value(group).toString();
+                const QString at = row.value(order).toString();
+                auto it = last.find(key);
+                if (it == last.end() || at > it->first)
+                    last.insert(key, {at, toDecimal(row.value(f)).value_or(Decimal())});
+            }
+            Decimal sum;
+            for (const auto& [at, value] : std::as_const(last))
+                sum += value;
+            m_footer.append(col.picture.isEmpty() ? sum.toString() : sum.format(col.picture));
+            break;
+        }
         }
     }
 }

@@ -24,6 +24,10 @@ enum class FooterKind
     Sum,   // exact sum of the column, in its number picture
     Label, // the column's footerText
     Count, // number of rows
+    // A running balance: per value of footerGroup, the value of the row with the greatest
+    // footerOrder, summed over the groups (each account's closing balance, not a sum of
+    // running balances).
+    LastPerGroup,
 };
 
 enum class ColumnKind
@@ -46,6 +50,8 @@ struct GridColumn
     FooterKind footer = FooterKind::None;
     QString footerText = {};
     ColumnKind kind = ColumnKind::Auto;
+    QString footerGroup = {}; // LastPerGroup: the field that names a group
+    QString footerOrder = {}; // LastPerGroup: the field whose greatest value is a group's last row
 };
 
 // The rows of a list as the grid shows them: every field of the data is kept (columns

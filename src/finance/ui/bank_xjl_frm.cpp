@@ -30,12 +30,18 @@ QList<GridColumn> detailColumns()
     GridColumn code = textColumn(QStringLiteral("编码"), 170);
     code.footer = FooterKind::Label;
     code.footerText = QStringLiteral("合计：");
+    // Each account's balance after its last row listed, summed: what the accounts hold at
+    // the end of the range.
+    GridColumn balance = moneyColumn(QStringLiteral("余额"), 110, true);
+    balance.footer = FooterKind::LastPerGroup;
+    balance.footerGroup = QStringLiteral("备注");
+    balance.footerOrder = QStringLiteral("自动编码");
     return {code,
             textColumn(QStringLiteral("日期"), 86),
             textColumn(QStringLiteral("业务类型"), 190),
             moneyColumn(QStringLiteral("借方发生"), 100, true),
             moneyColumn(QStringLiteral("贷方发生"), 100, true),
-            moneyColumn(QStringLiteral("余额"), 110, true),
+            balance,
             textColumn(QStringLiteral("票据号码"), 110),
             textColumn(QStringLiteral("备注"), 100),
             {.field = QStringLiteral("自动编码"), .hidden = true, .kind = ColumnKind::Text}};
