@@ -248,6 +248,29 @@ private slots:
         QVERIFY(!box->isVisible());
     }
 
+    // A warehouse cell left without a warehouse: Enter opens the list, the keyboard chooses,
+    // Enter takes it; the next Enter moves on.
+    void warehouseByKeyboard()
+    {
+        type(QStringLiteral("A001"));
+        enter();
+        key(Qt::Key_Right);
+        key(Qt::Key_Right);
+        checkAt(0, Warehouse);
+        model().setCell(0, Warehouse, QString());
+        auto* box = view()->viewport()->findChild<QComboBox*>();
+        QVERIFY(box);
+        enter();
+        checkAt(0, Warehouse);
+        QTRY_VERIFY(box->view()->isVisible());
+        box->view()->setCurrentIndex(box->model()->index(1, 0));
+        QTest::keyClick(box->view(), Qt::Key_Return);
+        QTRY_VERIFY(!box->view()->isVisible());
+        QCOMPARE(cell(0, Warehouse), QStringLiteral("仓库B"));
+        enter();
+        checkAt(0, Discount);
+    }
+
     void multiSelectAndImport()
     {
         m_editor->openSearch(QStringLiteral("水"));

@@ -5,6 +5,7 @@
 #include "prompter.h"
 #include "session.h"
 
+#include <QAbstractItemView>
 #include <QComboBox>
 #include <QHBoxLayout>
 #include <QHeaderView>
@@ -56,6 +57,7 @@ BillLineEditor::BillLineEditor(Session& session, BillLineModel& model, QWidget* 
     d->warehouses = new QComboBox(m_view->viewport());
     d->warehouses->hide();
     d->warehouses->setFocusPolicy(Qt::NoFocus);
+    d->warehouses->setToolTip(QStringLiteral("回车或F4打开仓库列表,输入文字查找,回车选定"));
     connect(d->warehouses, &QComboBox::activated, this, [this](int i) {
         const QModelIndex cur = m_view->currentIndex();
         if (cur.isValid() && m_model.isEditing() && i >= 0)
@@ -320,12 +322,18 @@ bool BillLineEditor::gridKey(QKeyEvent* e)
             d->warehouses->showPopup();
         return true;
     }
+    const LineRole role = layout.roleAt(column);
+    const bool warehouseList = role == LineRole::Warehouse && d->warehouses->isVisible() && d->warehouses->count() > 0;
     if (key == Qt::Key_Return || key == Qt::Key_Enter) {
+        // A warehouse cell that names no warehouse opens its list instead of being left empty.
+        if (warehouseList && d->warehouses->findText(m_model.cell(row, column).trimmed()) < 0) {
+            d->warehouses->showPopup();
+            return true;
+        }
         enterKey();
         return true;
     }
 
-    const LineRole role = layout.roleAt(column);
     const QString text = e->text();
     const bool backspace = key == Qt::Key_Backspace;
     switch (role) {
@@ -366,6 +374,14 @@ bool BillLineEditor::gridKey(QKeyEvent* e)
         return !text.isEmpty() || key == Qt::Key_Delete;
     }
     case LineRole::Warehouse:
+        // Typing in the warehouse cell opens the list on the first name that fits.
+        if (warehouseList && !text.isEmpty() && text.at(0).isPrint()) {
+            d->warehouses->showPopup();
+            if (QAbstractItemView* list = d->warehouses->view())
+                list->keyboardSearch(text);
+            return true;
+        }
+        return !text.isEmpty() || backspace || key == Qt::Key_Delete;
     case LineRole::TargetWarehouse:
     case LineRole::Amount:
     case LineRole::Name:
