@@ -688,6 +688,9 @@ QString BillLineModel::SaveProblem()
     if (layout.has(LineRole::Warehouse) || layout.has(LineRole::TargetWarehouse))
         known = m_session.db.column(QStringLiteral("select 货位名称 from 货位"));
     for (const int row : validRows()) {
+        // A code never looked up has no unit: its quantity would be read in a unit nobody chose.
+        if (layout.has(LineRole::Unit) && cell(row, LineRole::Unit).trimmed().isEmpty())
+            return QStringLiteral("第%1行的%2不能为空,请先回车查找商品!").arg(row + 1).arg(layout.titleAt(column(LineRole::Unit)));
         for (const LineRole role : {LineRole::Quantity, LineRole::Price, LineRole::Discount}) {
             const int c = column(role);
             if (c <= 0)

@@ -271,6 +271,20 @@ private slots:
         checkAt(0, Discount);
     }
 
+    // A code left with an arrow instead of Enter is looked up all the same; a number takes one point.
+    void codeLeftWithoutEnterAndOnePoint()
+    {
+        type(QStringLiteral("A001"));
+        key(Qt::Key_Right);
+        checkAt(0, Unit);
+        QCOMPARE(cell(0, Name), QStringLiteral("矿泉水"));
+        QVERIFY(!cell(0, Unit).isEmpty());
+        key(Qt::Key_Right);
+        checkAt(0, Quantity);
+        type(QStringLiteral("2..5"));
+        QCOMPARE(cell(0, Quantity), QStringLiteral("2.5"));
+    }
+
     void multiSelectAndImport()
     {
         m_editor->openSearch(QStringLiteral("水"));

@@ -236,6 +236,7 @@ private slots:
         QTest::newRow("a warehouse that does not exist")
             << "三号仓" << "2" << "第2行的出货仓库[三号仓]不存在,请重新选择!";
         QTest::newRow("two points") << w1 << "2.." << "第2行的数量[2..]不是有效的数字,请重新输入!";
+        QTest::newRow("a code never looked up: no unit") << w1 << "5" << "第2行的单位不能为空,请先回车查找商品!";
         QTest::newRow("twenty digits")
             << w1 << "12345678901234567890" << "第2行的数量[12345678901234567890]不是有效的数字,请重新输入!";
     }
@@ -249,10 +250,11 @@ private slots:
         BillEngine e(f.session(), salesOutboundKind());
         e.open();
         const HeaderValues header = partyHeader(salesOutboundKind());
+        const bool noUnit = text.contains(QStringLiteral("单位"));
         const QString n = saveNewBill(e,
                                       {{.code = QStringLiteral("G1"), .unit = QStringLiteral("个"),
                                         .quantity = QStringLiteral("3"), .warehouse = w1, .price = QStringLiteral("2")},
-                                       {.code = QStringLiteral("G2"), .unit = QStringLiteral("包"), .quantity = quantity,
+                                       {.code = QStringLiteral("G2"), .unit = noUnit ? QString() : QStringLiteral("包"), .quantity = quantity,
                                         .warehouse = warehouse, .price = QStringLiteral("1")}},
                                       moment, header);
         QVERIFY(n.isEmpty());

@@ -151,6 +151,14 @@ void BillLineEditor::setCurrent(int row, int column)
 
     if (editing && from.isValid() && from.row() < m_model.lineCount()) {
         const bool leavesCell = from.row() != row || from.column() != column;
+        // A code typed and left without Enter is looked up all the same, so that its line
+        // never keeps an empty unit.
+        const int code = layout.columnOf(LineRole::Code);
+        if (leavesCell && from.column() == code && !m_model.cell(from.row(), code).trimmed().isEmpty() &&
+            unit > 0 && m_model.cell(from.row(), unit).trimmed().isEmpty()) {
+            m_model.EnterCode(from.row());
+            m_hint->setText(m_model.unitHint(from.row()));
+        }
         if (leavesCell && from.column() == quantity)
             m_model.LeaveQuantityCell(from.row());
         // A refused unit keeps the cursor in the unit column.
@@ -368,6 +376,9 @@ bool BillLineEditor::gridKey(QKeyEvent* e)
             return true;
         }
         if (text.size() == 1 && (text.at(0).isDigit() || text.at(0) == QLatin1Char('.'))) {
+            // One point to a number.
+            if (text.at(0) == QLatin1Char('.') && !d->freshCell && m_model.cell(row, column).contains(QLatin1Char('.')))
+                return true;
             typeText(text);
             return true;
         }
