@@ -119,6 +119,10 @@ void BillEngine::reloadList()
             where += condition;
             values = bound;
         }
+        if (!m_kind.id.foreignPrefix.isEmpty()) {
+            where += QStringLiteral(" and 单号 not like ?");
+            values << QVariant(m_kind.id.foreignPrefix + QLatin1Char('%'));
+        }
         const bool byNumber = d->orderByNumber || m_kind.query.listByNumber;
         d->list =
             m_session.db.query(head + where + (byNumber ? QStringLiteral(" order by 单号") : byTime), values);
@@ -273,6 +277,10 @@ bool BillEngine::ModifyBill(const QDateTime& now)
     const QString n = number();
     if (n.isEmpty())
         return false;
+    if (m_kind.id.isForeign(n)) {
+        m_session.prompter.warn(m_kind.id.foreignText);
+        return false;
+    }
     try {
         // The stored bill, not what the screen held: another workstation may have changed it.
         if (!loadBill(n)) {

@@ -78,6 +78,15 @@ struct BillIdentity
     QString unauditRight = QStringLiteral("反审单据");
     QString auditRightTitle = QStringLiteral("操作提示");
     QString unauditRightTitle = QStringLiteral("操作提示");
+    // Numbers beginning with this belong to another window over the same tables (销售主 holds
+    // the counter's "POS…" sales): this kind lists them nowhere but its query, and never
+    // changes, audits or deletes them; foreignText says why.
+    QString foreignPrefix;
+    QString foreignText;
+    bool isForeign(const QString& number) const
+    {
+        return !foreignPrefix.isEmpty() && number.startsWith(foreignPrefix);
+    }
 };
 
 // The stored header. Values the window does not set are written as the defaults here ('' for

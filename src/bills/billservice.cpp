@@ -310,6 +310,8 @@ BillResult BillService::Store(const HeaderValues& screenHeader, BillLineModel& l
         HeaderValues header = screenHeader;
         TransactionGuard tx(db);
         int nextVersion = 0;
+        if (!isNew && m_kind.id.isForeign(oldNumber))
+            throw BillRefusal(m_kind.id.foreignText, BillRefusalKind::Other);
         if (!isNew) {
             // Only the unaudited bill this window loaded is replaced; one audited, deleted or
             // changed meanwhile is left alone.
@@ -440,6 +442,8 @@ BillResult BillService::Delete(const QString& number, std::optional<int> version
 {
     Session& s = m_session;
     return run(number, [&](BillResult&) {
+        if (m_kind.id.isForeign(number))
+            throw BillRefusal(m_kind.id.foreignText, BillRefusalKind::Other);
         TransactionGuard tx(s.db);
         QVariantList values{number};
         const QString versioned = versionCondition(version, values);
@@ -517,6 +521,8 @@ HeaderValues BillService::AuditInside(const QString& n, const QDate& today, Stoc
                                       std::optional<int> version)
 {
     Session& s = m_session;
+    if (m_kind.id.isForeign(n))
+        throw BillRefusal(m_kind.id.foreignText, BillRefusalKind::Other);
     const QString date = today.toString(QStringLiteral("yyyy-MM-dd"));
     QVariantList values{date, n};
     const QString versioned = versionCondition(version, values);

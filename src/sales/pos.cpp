@@ -53,6 +53,7 @@ BillKind makePosKind()
     k.id.windowClass = QStringLiteral("Tfrm_sell_pos");
     k.id.caption = QStringLiteral("商场POS销售");
     k.id.prefix = QStringLiteral("POS");
+    k.id.foreignPrefix.clear();
     k.header.makeNumber = [](Session& s, const QDateTime& moment) -> QString {
         return MakeBillNumber(QStringLiteral("POS"), moment) + siteSuffix(s);
     };

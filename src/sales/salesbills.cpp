@@ -97,6 +97,9 @@ BillKind makeSalesOutbound()
     k.id.headerTable = QStringLiteral("销售主");
     k.id.lineTable = QStringLiteral("销售子");
     k.id.prefix = QStringLiteral("X");
+    // The counter's sales live in 销售主 too; they stay the counter's.
+    k.id.foreignPrefix = QStringLiteral("POS");
+    k.id.foreignText = QStringLiteral("此单据是前台POS销售单,只能在前台收银中处理!");
     k.id.openRight = QStringLiteral("出货单开票");
     k.id.auditRightTitle = QStringLiteral("提示");
 

@@ -7,6 +7,7 @@
 #include "cashledger.h"
 #include "numbers.h"
 #include "otherbills.h"
+#include "pos.h"
 #include "purchasebills.h"
 #include "salesbills.h"
 #include "stockledger.h"
@@ -306,6 +307,38 @@ private slots:
         QCOMPARE(r.refusal, BillRefusalKind::Invalid);
         QCOMPARE(r.text, QStringLiteral("第1行没有选择出货仓库,请先选择仓库!"));
         QCOMPARE(count(f.db(), QStringLiteral("select count(*) from 销售主")), 0);
+    }
+
+    // A parked counter sale stays the counter's: the sales window does not list it, and
+    // neither it nor the sales query can change, audit or delete it.
+    void counterSalesStayTheCounters()
+    {
+        BillFixture f;
+        fill(f.db());
+        const HeaderValues walkIn{{QStringLiteral("客户编码"), QStringLiteral("SCPOS01")},
+                                  {QStringLiteral("客户名称"), QStringLiteral("商场POS直接客户")}};
+        BillDraft d = draftOf(posSaleKind());
+        d.header = walkIn;
+        d.header.insert(QStringLiteral("货位"), w1);
+        const BillResult parked = BillService(f.session(), posSaleKind()).Save(d);
+        QVERIFY2(parked.done(), qPrintable(parked.text));
+        QVERIFY(parked.number.startsWith(QStringLiteral("POS")));
+
+        BillService sales(f.session(), salesOutboundKind());
+        const QString text = QStringLiteral("此单据是前台POS销售单,只能在前台收银中处理!");
+        QCOMPARE(sales.Audit(parked.number).text, text);
+        QCOMPARE(sales.Delete(parked.number).text, text);
+        BillDraft change = draftOf(salesOutboundKind());
+        change.number = parked.number;
+        QCOMPARE(sales.Save(change).text, text);
+        QCOMPARE(auditFlag(f.db(), salesOutboundKind(), parked.number), 0);
+
+        BillEngine window(f.session(), salesOutboundKind());
+        window.open();
+        QCOMPARE(window.listSize(), 0);
+        QVERIFY(window.openFromQuery(parked.number, true));
+        QVERIFY(!window.ModifyBill(moment));
+        QCOMPARE(f.prompter().last(), text);
     }
 
     // A window holding version v of a bill acts on nothing once another workstation saved,
