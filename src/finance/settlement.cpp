@@ -257,6 +257,7 @@ struct DebtRecord
     Decimal rounding;
     Decimal paid;
     Decimal owed;
+    Decimal owedStored; // owed as stored, not rounded: what taking the row whole moves
     QString state;
 };
 
@@ -270,6 +271,7 @@ DebtRecord debtRecord(const SettlementConfig& c, const Row& r)
     d.rounding = money(r.value(QStringLiteral("去零头")));
     d.paid = money(r.value(c.paid));
     d.owed = money(r.value(c.owed));
+    d.owedStored = Decimal::fromVariant(r.value(c.owed));
     d.state = r.value(QStringLiteral("付清状态")).toString().trimmed();
     return d;
 }
@@ -376,6 +378,51 @@ Row readPayment(Database& db, const SettlementConfig& c, const QString& code, bo
     return rows.isEmpty() ? Row() : rows.first();
 }
 
+// What a desk action changed on one debt row, kept in 往来核销 so that it can be taken back.
+struct DebtChange
+{
+    DebtKey key;
+    Decimal paid; // added to 已收款 / 已付金额
+    Decimal owed; // added to 欠款 / 还欠进货款
+    QString stateBefore;
+};
+
+// Records the changes of the action `action` (a payment code, or a netting's remainder 处理单据).
+void recordChanges(Database& db, const SettlementConfig& c, const QString& action, const QList<DebtChange>& changes)
+{
+    for (const DebtChange& ch : changes)
+        db.exec(QStringLiteral("insert into 往来核销(往来表,动作单据,处理单据,债务编码,已付增加,欠款增加,原付清状态) "
+                               "values(?,?,?,?,?,?,?)"),
+                {c.debtTable, action, ch.key.document, ch.key.code, ch.paid.toVariant(), ch.owed.toVariant(),
+                 ch.stateBefore});
+}
+
+// Takes back what the action recorded: each row by (处理单据, code) and the party, by the
+// opposite of its changes, back to its state before; every update must change exactly one row,
+// else the changed-elsewhere refusal. Returns the number of rows taken back (0: nothing was
+// recorded, as for a payment made before the record was kept).
+int takeBackChanges(Database& db, const SettlementConfig& c, const QString& action, const QString& party)
+{
+    const Rows changes = db.query(QStringLiteral("select 处理单据,债务编码,已付增加,欠款增加,原付清状态 from 往来核销 "
+                                                 "where 往来表=? and 动作单据=? order by 处理单据,债务编码"),
+                                  {c.debtTable, action});
+    if (changes.isEmpty())
+        return 0;
+    const QString sql = QStringLiteral("update ") + quoteIdentifier(c.debtTable) + QStringLiteral(" set ") +
+                        RoundedAdd(quoteIdentifier(c.paid), 4) + QLatin1Char(',') +
+                        RoundedAdd(quoteIdentifier(c.owed), 4) +
+                        QStringLiteral(",付清状态=? where 处理单据=? and ") + quoteIdentifier(c.debtCode) +
+                        QStringLiteral("=? and coalesce(") + quoteIdentifier(c.debtParty) + QStringLiteral(",'')=?");
+    for (const Row& r : changes) {
+        const Decimal paid = Decimal::fromVariant(r.value(2));
+        const Decimal owed = Decimal::fromVariant(r.value(3));
+        if (db.exec(sql, {(-paid).toVariant(), (-owed).toVariant(), r.value(4), r.value(0), r.value(1), party}) != 1)
+            throw ActionRefusal(c.changedElsewhere);
+    }
+    db.exec(QStringLiteral("delete from 往来核销 where 往来表=? and 动作单据=?"), {c.debtTable, action});
+    return int(changes.size());
+}
+
 const QString paymentGone = QStringLiteral("此单据已经被删除!");
 
 } // namespace
@@ -425,9 +472,11 @@ Rows Settlement::ListDebts(const DebtFilter& f)
 
 // ---- debt editor ----
 
-Decimal Settlement::OwedOf(const QString& amount, const QString& rounding, const Decimal& paid)
+Decimal Settlement::OwedOf(const QString& amount, const QString& rounding, const Decimal& storedAmount,
+                           const Decimal& storedRounding, const Decimal& storedOwed)
 {
-    return moneyText(amount).value_or(Decimal()) - moneyText(rounding).value_or(Decimal()) - paid;
+    return storedOwed + (moneyText(amount).value_or(Decimal()) - storedAmount) -
+           (moneyText(rounding).value_or(Decimal()) - storedRounding);
 }
 
 bool Settlement::CanChangeDebt(const DebtKey& key)
@@ -507,6 +556,10 @@ bool Settlement::SaveDebt(const DebtInput& in)
             throw ActionRefusal(m_c.amountZero);
 
         const Decimal owed = amount - rounding - paid;
+        // A change moves what is owed by the change of the amount less that of the rounding,
+        // never by figures worked out again: what the row owes beyond them (credits netted
+        // with it) stays.
+        const Decimal owedChange = stored ? (amount - stored->amount) - (rounding - stored->rounding) : Decimal();
         const QString today = day(QDate::currentDate());
         const QString table = quoteIdentifier(m_c.debtTable);
         if (adding) {
@@ -524,17 +577,31 @@ bool Settlement::SaveDebt(const DebtInput& in)
                        in.remark, in.order.trimmed()});
             done = QStringLiteral("保存成功！");
         } else {
-            writeLog(s, m_c.logChangeDebt + in.key.code);
-            const int n = s.db.exec(
-                QStringLiteral("update ") + table + QStringLiteral(" set ") + quoteIdentifier(m_c.debtParty) +
-                    QStringLiteral("=?,发生日期=?,") + quoteIdentifier(m_c.dueDate) + QStringLiteral("=?,") +
-                    quoteIdentifier(m_c.amount) + QStringLiteral("=?,去零头=?,") + quoteIdentifier(m_c.owed) +
-                    QStringLiteral("=?,录入日期=?,备注=? where 处理单据=? and ") +
-                    quoteIdentifier(m_c.debtCode) + QStringLiteral("=?"),
-                {party, day(in.date), day(in.due), amount.toVariant(), rounding.toVariant(), owed.toVariant(),
-                 today, in.remark, in.key.document, in.key.code});
-            if (n != 1)
-                throw ActionRefusal(m_c.changedElsewhere);
+            // Saved as it was shown: nothing is written.
+            const Rows now = s.db.query(QStringLiteral("select ") + quoteIdentifier(m_c.dueDate) +
+                                            QStringLiteral(",备注 from ") + table +
+                                            QStringLiteral(" where 处理单据=? and ") +
+                                            quoteIdentifier(m_c.debtCode) + QStringLiteral("=?"),
+                                        {in.key.document, in.key.code});
+            const bool unchanged =
+                !now.isEmpty() && party == stored->party && day(in.date) == stored->date.left(10) &&
+                day(in.due) == now.first().value(0).toString().left(10) &&
+                in.remark == now.first().value(1).toString() && amount == stored->amount &&
+                rounding == stored->rounding;
+            if (!unchanged) {
+                writeLog(s, m_c.logChangeDebt + in.key.code);
+                const int n = s.db.exec(
+                    QStringLiteral("update ") + table + QStringLiteral(" set ") + quoteIdentifier(m_c.debtParty) +
+                        QStringLiteral("=?,发生日期=?,") + quoteIdentifier(m_c.dueDate) + QStringLiteral("=?,") +
+                        quoteIdentifier(m_c.amount) + QStringLiteral("=?,去零头=?,") +
+                        RoundedAdd(quoteIdentifier(m_c.owed), 4) +
+                        QStringLiteral(",录入日期=?,备注=? where 处理单据=? and ") + quoteIdentifier(m_c.debtCode) +
+                        QStringLiteral("=?"),
+                    {party, day(in.date), day(in.due), amount.toVariant(), rounding.toVariant(),
+                     owedChange.toVariant(), today, in.remark, in.key.document, in.key.code});
+                if (n != 1)
+                    throw ActionRefusal(m_c.changedElsewhere);
+            }
             done = QStringLiteral("修改成功！");
         }
         tx.commit();
@@ -578,6 +645,10 @@ bool Settlement::DeleteDebt(const DebtKey& key)
         if (!why.isEmpty())
             throw ActionRefusal(why);
         writeLog(s, m_c.logDeleteDebt + key.code);
+        // The remainder row of a netting takes the netting back with it: the debt and the
+        // credits it settled open again as they were.
+        if (const auto d = readDebt(s.db, m_c, key, true))
+            takeBackChanges(s.db, m_c, key.document, d->party.isNull() ? QStringLiteral("") : d->party);
         const int n = s.db.exec(QStringLiteral("delete from ") + quoteIdentifier(m_c.debtTable) +
                                     QStringLiteral(" where 处理单据=? and ") + quoteIdentifier(m_c.debtCode) +
                                     QStringLiteral("=?"),
@@ -711,10 +782,16 @@ TakeResult Settlement::TakePayment(const DeskHeader& header, const QString& part
             if (s.db.exec(sql, values) != 1)
                 throw ActionRefusal(m_c.changedElsewhere);
         };
+        // Every row the action changes, recorded with the action so that it can be taken back.
+        QList<DebtChange> changes;
+        auto settleWhole = [&](const DebtRecord& r, const QString& state) {
+            changeOne(settle, {state, r.key.document, r.key.code, openState});
+            changes << DebtChange{r.key, r.owedStored, -r.owedStored, r.state};
+        };
         auto settleCredits = [&] {
             for (const DebtRecord& r : open) {
                 if (r.owed < Decimal())
-                    changeOne(settle, {settledState, r.key.document, r.key.code, openState});
+                    settleWhole(r, settledState);
             }
         };
 
@@ -723,9 +800,10 @@ TakeResult Settlement::TakePayment(const DeskHeader& header, const QString& part
         bool audited = false;
         if (netting) {
             settleCredits();
-            changeOne(settle, {settledState, p->key.document, p->key.code, openState});
+            settleWhole(*p, settledState);
             const QString document =
                 MakeMoneyCode(s.db, m_c.manualPrefix, {m_c.debtTable + QLatin1Char('.') + documentColumn});
+            recordChanges(s.db, m_c, document, changes);
             const QString code =
                 MakeMoneyCode(s.db, m_c.debtPrefix, {m_c.debtTable + QLatin1Char('.') + m_c.debtCode});
             s.db.exec(QStringLiteral("insert into ") + table + QStringLiteral("(处理单据,") +
@@ -741,20 +819,23 @@ TakeResult Settlement::TakePayment(const DeskHeader& header, const QString& part
                     settleCredits();
                 if (l.isZero() && e.isZero()) {
                     // Credits cover the debt: it is settled at once with a zero payment.
-                    changeOne(settle, {settledState, p->key.document, p->key.code, openState});
+                    settleWhole(*p, settledState);
                     audited = true;
                 } else {
+                    const Decimal owedChange = l - e - p->owed;
                     changeOne(QStringLiteral("update ") + table + QStringLiteral(" set ") + RoundedAdd(paid, 4) +
                                   QLatin1Char(',') + RoundedAdd(owed, 4) + QStringLiteral(",付清状态=?") + where,
-                              {e.toVariant(), (l - e - p->owed).toVariant(),
+                              {e.toVariant(), owedChange.toVariant(),
                                e == l ? pendingState : openState, p->key.document, p->key.code, openState});
+                    changes << DebtChange{p->key, e, owedChange, p->state};
                 }
             } else {
                 // A credit paid out: the whole of it, never netted with the party's debts.
-                changeOne(settle, {pendingState, p->key.document, p->key.code, openState});
+                settleWhole(*p, pendingState);
             }
             const QString code =
                 MakeMoneyCode(s.db, m_c.payPrefix, {m_c.payTable + QLatin1Char('.') + m_c.payCode});
+            recordChanges(s.db, m_c, code, changes);
             writeLog(s, m_c.logAddPay + code);
             s.db.exec(QStringLiteral("insert into ") + quoteIdentifier(m_c.payTable) + QLatin1Char('(') +
                           joinColumns({m_c.payParty, m_c.payCode, m_c.payDate, m_c.payAmount}) +
@@ -881,9 +962,11 @@ bool Settlement::DeletePayment(const QString& payCode)
         const Decimal a = money(pay.value(m_c.payAmount));
         const QString storedParty = pay.value(m_c.payParty).toString();
         const QString party = storedParty.isNull() ? QStringLiteral("") : storedParty;
-        // The debt the payment settled opens again; a payment whose debt cannot be found takes
-        // nothing back (a walk-in customer's rows hold an empty name, older ones NULL).
-        const int reopened = s.db.exec(
+        // Every row the payment changed at the desk, the credits it netted included, is taken
+        // back exactly. A payment made before the desk recorded its changes reopens its debt by
+        // its amount; a payment whose debt cannot be found takes nothing back (a walk-in
+        // customer's rows hold an empty name, older ones NULL).
+        const int reopened = takeBackChanges(s.db, m_c, payCode, party) > 0 ? 1 : s.db.exec(
             QStringLiteral("update ") + quoteIdentifier(m_c.debtTable) + QStringLiteral(" set 付清状态=?,") +
                 RoundedAdd(quoteIdentifier(m_c.paid), 4) + QLatin1Char(',') + RoundedAdd(quoteIdentifier(m_c.owed), 4) +
                 QStringLiteral(" where 处理单据=? and coalesce(") + quoteIdentifier(m_c.debtParty) +

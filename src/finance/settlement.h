@@ -198,17 +198,22 @@ public:
     Rows ListDebts(const DebtFilter& f);
 
     // ---- debt editor (`AddReceivable`, `ChangeReceivable`, `DeleteReceivable`) ----
-    // 欠款 of the editor: amount − rounding − paid, empty texts counting 0.
-    static Decimal OwedOf(const QString& amount, const QString& rounding, const Decimal& paid);
+    // 欠款 of the editor once the boxes hold amount and rounding (empty texts counting 0): the
+    // stored 欠款 moved by the change of the amount less the change of the rounding, so that
+    // what nobody changed stays as stored. A new row (all stored figures 0) owes amount − rounding.
+    static Decimal OwedOf(const QString& amount, const QString& rounding, const Decimal& storedAmount = {},
+                          const Decimal& storedRounding = {}, const Decimal& storedOwed = {});
     // True when the row may be opened for change (欠款 not 0), else the message.
     bool CanChangeDebt(const DebtKey& key);
     // True when the amount box is editable: only rows of 处理单据 beginning with the manual prefix.
     bool AmountEditable(const DebtKey& key) const;
     // Reads a stored row for the editor; nullopt when gone.
     std::optional<Row> DebtRow(const DebtKey& key);
-    // Saves; true after "保存成功！" / "修改成功！". key empty: a new row.
+    // Saves; true after "保存成功！" / "修改成功！". key empty: a new row. A change moves 欠款
+    // by the change of amount and rounding only; saved unchanged, nothing is written.
     bool SaveDebt(const DebtInput& in);
-    // Asks, deletes, "删除成功！"; false when refused, answered No or failed.
+    // Asks, deletes, "删除成功！"; false when refused, answered No or failed. Deleting the
+    // remainder row of a netting takes the netting back: its debt and credits open again.
     bool DeleteDebt(const DebtKey& key);
 
     // ---- desk (`ListOpenReceivables`, `OpenCashier`, `TakeCollection`) ----
@@ -231,7 +236,9 @@ public:
     // Right "审核单据", the question, the conditional 0→1, the ledger posting, the debt closed.
     bool AuditPayment(const QString& payCode);
     // The question; an audited payment is booked back with a reversing ledger row, an
-    // unaudited one moves no money; the debt reopens.
+    // unaudited one moves no money; every debt row the desk changed with it (the debt and the
+    // credits it netted) is taken back exactly as recorded in 往来核销. A payment made before
+    // that record was kept reopens its debt by its amount.
     bool DeletePayment(const QString& payCode);
 
 private:

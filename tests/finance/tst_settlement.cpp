@@ -3,6 +3,7 @@
 #include "ledgertestkit.h"
 #include "settlement.h"
 
+#include <algorithm>
 #include <functional>
 #include <memory>
 #include <utility>
@@ -128,6 +129,27 @@ struct Fixture
                             r.value(2).toString(),
                             r.value(3).toString().startsWith(c.payPrefix) ? QString()
                                                                           : QStringLiteral(" bad code"));
+        return out;
+    }
+
+    // The rows 往来核销 holds for this side.
+    qint64 recordedChanges()
+    {
+        return db()
+            .scalar(QStringLiteral("select count(*) from 往来核销 where 往来表=?"), {c.debtTable})
+            ->toLongLong();
+    }
+
+    // Every column of one debt row, as stored.
+    QStringList storedRow(const QString& document)
+    {
+        const Rows rows = db().query(QStringLiteral("select * from ") + quoteIdentifier(c.debtTable) +
+                                         QStringLiteral(" where 处理单据=?"),
+                                     {document});
+        QStringList out;
+        for (const Row& r : rows)
+            for (const QString& name : r.fieldNames())
+                out << name + QLatin1Char('=') + r.value(name).toString();
         return out;
     }
 
@@ -699,6 +721,230 @@ private slots:
         QCOMPARE(f.payments(), payments);
         QCOMPARE(f.allLogRows(), logs);
         QCOMPARE(accountBalance(f.db(), cash), Decimal(1000));
+    }
+
+    // A receipt or payment deleted gives back everything the desk did with it: the debt and
+    // the credits it netted are as their bills' audits wrote them, whatever the order in
+    // which payments on one debt are deleted. A payment made before the desk recorded its
+    // changes reopens its debt by its amount only.
+    void deletePaymentGivesBackNettedCredits_data()
+    {
+        QTest::addColumn<bool>("receivables");
+        QTest::addColumn<QStringList>("amounts"); // taken at the desk on S1, in this order
+        QTest::addColumn<bool>("audited");
+        QTest::addColumn<bool>("firstDeletedFirst");
+        QTest::addColumn<bool>("recorded"); // false: as made before 往来核销 was kept
+        QTest::addColumn<QStringList>("afterTaking");
+        QTest::addColumn<QStringList>("afterFirstDelete");
+        QTest::addColumn<QStringList>("afterAll");
+        const QStringList asAudited{"R1 -20/0/-20/未付清", "S1 420/0/420/未付清"};
+        QTest::newRow("receivable: 420 less a return of 20, 400 received, unaudited")
+            << true << QStringList{"400"} << false << true << true
+            << QStringList{"R1 -20/-20/0/已付清", "S1 420/400/0/正待审核"} << asAudited << asAudited;
+        QTest::newRow("payable: 420 less a return of 20, 400 paid, audited")
+            << false << QStringList{"400"} << true << true << true
+            << QStringList{"R1 -20/-20/0/已付清", "S1 420/400/0/已付清"} << asAudited << asAudited;
+        QTest::newRow("receivable: 100 with the credit, then 300, first deleted first")
+            << true << QStringList{"100", "300"} << true << true << true
+            << QStringList{"R1 -20/-20/0/已付清", "S1 420/400/0/已付清"}
+            << QStringList{"R1 -20/0/-20/未付清", "S1 420/300/120/未付清"} << asAudited;
+        QTest::newRow("payable: 100 with the credit, then 300, last deleted first")
+            << false << QStringList{"100", "300"} << false << false << true
+            << QStringList{"R1 -20/-20/0/已付清", "S1 420/400/0/正待审核"}
+            << QStringList{"R1 -20/-20/0/已付清", "S1 420/100/300/未付清"} << asAudited;
+        QTest::newRow("receivable: a payment made before the record reopens by its amount")
+            << true << QStringList{"400"} << false << true << false
+            << QStringList{"R1 -20/-20/0/已付清", "S1 420/400/0/正待审核"}
+            << QStringList{"R1 -20/-20/0/已付清", "S1 420/0/400/未付清"}
+            << QStringList{"R1 -20/-20/0/已付清", "S1 420/0/400/未付清"};
+    }
+
+    void deletePaymentGivesBackNettedCredits()
+    {
+        QFETCH(bool, receivables);
+        QFETCH(QStringList, amounts);
+        QFETCH(bool, audited);
+        QFETCH(bool, firstDeletedFirst);
+        QFETCH(bool, recorded);
+        QFETCH(QStringList, afterTaking);
+        QFETCH(QStringList, afterFirstDelete);
+        QFETCH(QStringList, afterAll);
+        Fixture f(receivables);
+        f.addDebt(QStringLiteral("S1"), QStringLiteral("420"));
+        f.addDebt(QStringLiteral("R1"), QStringLiteral("-20"));
+        QStringList codes;
+        for (const QString& amount : amounts) {
+            QCOMPARE(f.take(QStringLiteral("S1"), amount), TakeResult::Paid);
+            codes << f.lastPaymentCode();
+            if (audited)
+                QVERIFY(f.logic().AuditPayment(codes.last()));
+        }
+        QCOMPARE(f.debts(), afterTaking);
+        if (!recorded)
+            f.db().exec(QStringLiteral("delete from 往来核销"));
+        if (!firstDeletedFirst)
+            std::reverse(codes.begin(), codes.end());
+
+        for (qsizetype i = 0; i < codes.size(); ++i) {
+            f.shown().clear();
+            QVERIFY(f.logic().DeletePayment(codes.at(i)));
+            QCOMPARE(f.shown().texts(), (QStringList{f.c.askDeletePay, QStringLiteral("删除成功！")}));
+            if (i == 0)
+                QCOMPARE(f.debts(), afterFirstDelete);
+        }
+        QCOMPARE(f.debts(), afterAll);
+        QCOMPARE(f.payments(), QStringList());
+        QCOMPARE(f.recordedChanges(), 0);
+        QCOMPARE(accountBalance(f.db(), cash), Decimal(1000));
+        verifyRunningBalance(f.db(), cash);
+    }
+
+    // A row the payment changed that no longer stands as the payment left it (here gone) stops
+    // the deletion: nothing is taken back, no money moves.
+    void deletePaymentRefusedWhenARowIsGone_data()
+    {
+        bothSides([](bool r, const char* n) { QTest::newRow(n) << r; });
+    }
+    void deletePaymentRefusedWhenARowIsGone()
+    {
+        QFETCH(bool, receivables);
+        Fixture f(receivables);
+        f.addDebt(QStringLiteral("S1"), QStringLiteral("420"));
+        f.addDebt(QStringLiteral("R1"), QStringLiteral("-20"));
+        QCOMPARE(f.take(QStringLiteral("S1"), QStringLiteral("400")), TakeResult::Paid);
+        const QString code = f.lastPaymentCode();
+        QVERIFY(f.logic().AuditPayment(code));
+        f.db().exec(QStringLiteral("delete from ") + quoteIdentifier(f.c.debtTable) +
+                    QStringLiteral(" where 处理单据='R1'"));
+        const qint64 logs = f.allLogRows();
+        f.shown().clear();
+        QVERIFY(!f.logic().DeletePayment(code));
+        QCOMPARE(f.shown().texts(), (QStringList{f.c.askDeletePay, f.c.changedElsewhere}));
+        QCOMPARE(f.debts(), QStringList{"S1 420/400/0/已付清"});
+        QCOMPARE(f.payments(), QStringList{"400/1/S1"});
+        QCOMPARE(f.recordedChanges(), 2);
+        QCOMPARE(f.allLogRows(), logs);
+        QCOMPARE(ledgerRows(f.db(), code).size(), 1);
+        QCOMPARE(accountBalance(f.db(), cash), Decimal(receivables ? 1400 : 600));
+    }
+
+    // A netting is taken back by deleting the row it made: its debt and credits open again as
+    // they were. When that row was paid out, deleting the payment opens it again first.
+    void deleteNettingRowTakesTheNettingBack_data()
+    {
+        QTest::addColumn<bool>("receivables");
+        QTest::addColumn<bool>("paidOut");
+        for (bool r : {true, false}) {
+            const char* n = r ? "receivable: " : "payable: ";
+            QTest::newRow(rowName(n, "netting row deleted")) << r << false;
+            QTest::newRow(rowName(n, "netting row paid out, payment and row deleted")) << r << true;
+        }
+    }
+    void deleteNettingRowTakesTheNettingBack()
+    {
+        QFETCH(bool, receivables);
+        QFETCH(bool, paidOut);
+        Fixture f(receivables);
+        f.addDebt(QStringLiteral("X1"), QStringLiteral("50"));
+        f.addDebt(QStringLiteral("XT1"), QStringLiteral("-72"));
+        QCOMPARE(f.take(QStringLiteral("X1"), QStringLiteral("-22")), TakeResult::Netted);
+        const Rows made = f.db().query(QStringLiteral("select 处理单据,") + quoteIdentifier(f.c.debtCode) +
+                                           QStringLiteral(" from ") + quoteIdentifier(f.c.debtTable) +
+                                           QStringLiteral(" where 处理单据 like ?"),
+                                       {QString(f.c.manualPrefix + QLatin1Char('%'))});
+        QCOMPARE(made.size(), 1);
+        const DebtKey remainder{made.first().value(0).toString(), made.first().value(1).toString()};
+        if (paidOut) {
+            const auto figures = f.logic().OpenCashier(party, remainder);
+            QVERIFY(figures);
+            QCOMPARE(f.logic().TakePayment(Fixture::header(), party, *figures, QStringLiteral("-22")),
+                     TakeResult::Paid);
+            QVERIFY(f.logic().AuditPayment(f.lastPaymentCode()));
+            f.shown().clear();
+            f.shown().answers = {true};
+            QVERIFY(!f.logic().DeleteDebt(remainder));
+            QCOMPARE(f.shown().texts(), QStringList{f.c.cannotDelete});
+            QVERIFY(f.logic().DeletePayment(f.lastPaymentCode()));
+            QCOMPARE(f.debts(), (QStringList{"X1 50/50/0/已付清", "XT1 -72/-72/0/已付清",
+                                             "new:抵扣负数欠款所生成单据 -22/0/-22/未付清"}));
+        }
+        f.shown().clear();
+        f.shown().answers = {true};
+        QVERIFY(f.logic().DeleteDebt(remainder));
+        QCOMPARE(f.shown().texts(), (QStringList{f.c.askDeleteDebt, QStringLiteral("删除成功！")}));
+        QCOMPARE(f.debts(), (QStringList{"X1 50/0/50/未付清", "XT1 -72/0/-72/未付清"}));
+        QCOMPARE(f.recordedChanges(), 0);
+        QCOMPARE(accountBalance(f.db(), cash), Decimal(1000));
+    }
+
+    // The editor moves what is owed only by the change of amount and rounding typed in; saved
+    // as shown, nothing is written. S1 owes 400 of 420 with nothing paid: a credit of 20 was
+    // netted with it by a payment deleted before the desk recorded its changes.
+    void editorKeepsWhatNobodyChanged_data()
+    {
+        QTest::addColumn<bool>("receivables");
+        QTest::addColumn<QString>("document");
+        QTest::addColumn<QString>("amount");   // "" keeps the stored one
+        QTest::addColumn<QString>("rounding"); // "" keeps the stored one
+        QTest::addColumn<QString>("after");    // the row as debts() shows it; "" unchanged
+        for (bool r : {true, false}) {
+            const char* n = r ? "receivable: " : "payable: ";
+            const QString manual = side(r).manualPrefix + QStringLiteral("1");
+            QTest::newRow(rowName(n, "a bill's row saved untouched")) << r << "S1" << "" << "" << "";
+            QTest::newRow(rowName(n, "a hand-entered row saved untouched")) << r << manual << "" << "" << "";
+            QTest::newRow(rowName(n, "rounding of 10 owes 10 less"))
+                << r << "S1" << "" << "10" << "S1 420/0/390/未付清";
+            QTest::newRow(rowName(n, "a hand-entered amount 30 more owes 30 more"))
+                << r << manual << "450" << "" << manual + QStringLiteral(" 450/0/430/未付清");
+        }
+    }
+    void editorKeepsWhatNobodyChanged()
+    {
+        QFETCH(bool, receivables);
+        QFETCH(QString, document);
+        QFETCH(QString, amount);
+        QFETCH(QString, rounding);
+        QFETCH(QString, after);
+        Fixture f(receivables);
+        for (const QString& d : {QStringLiteral("S1"), QString(f.c.manualPrefix + QStringLiteral("1"))}) {
+            f.addDebt(d, QStringLiteral("420"));
+            f.db().exec(QStringLiteral("update ") + quoteIdentifier(f.c.debtTable) + QStringLiteral(" set ") +
+                            quoteIdentifier(f.c.owed) + QStringLiteral("=400,录入日期='2020-01-02',备注='旧' "
+                                                                       "where 处理单据=?"),
+                        {d});
+        }
+        const DebtKey key{document, QStringLiteral("C") + document};
+        const std::optional<Row> row = f.logic().DebtRow(key);
+        QVERIFY(row);
+        const QStringList before = f.storedRow(document);
+        const QStringList debtsBefore = f.debts();
+        const qint64 logs = f.allLogRows();
+
+        DebtInput in;
+        in.key = key;
+        in.party = row->value(f.c.debtParty).toString();
+        in.date = QDate::fromString(row->value(QStringLiteral("发生日期")).toString(), Qt::ISODate);
+        in.due = QDate::fromString(row->value(f.c.dueDate).toString(), Qt::ISODate);
+        in.amount = amount.isEmpty() ? Decimal::fromVariant(row->value(f.c.amount)).toString() : amount;
+        in.rounding =
+            rounding.isEmpty() ? Decimal::fromVariant(row->value(QStringLiteral("去零头"))).toString() : rounding;
+        in.remark = row->value(QStringLiteral("备注")).toString();
+        in.order = row->value(QStringLiteral("订单号")).toString();
+        QCOMPARE(Settlement::OwedOf(in.amount, in.rounding, Decimal(420),
+                                    Decimal::fromVariant(row->value(QStringLiteral("去零头"))), Decimal(400)),
+                 after.isEmpty() ? Decimal(400) : Decimal::fromText(after.section(QLatin1Char('/'), 2, 2)));
+
+        f.shown().clear();
+        QVERIFY(f.logic().SaveDebt(in));
+        QCOMPARE(f.shown().texts(), QStringList{QStringLiteral("修改成功！")});
+        if (after.isEmpty()) {
+            QCOMPARE(f.storedRow(document), before);
+            QCOMPARE(f.debts(), debtsBefore);
+            QCOMPARE(f.allLogRows(), logs);
+        } else {
+            QVERIFY(f.debts().contains(after));
+            QCOMPARE(f.logRows(f.c.logChangeDebt + key.code), 1);
+        }
     }
 
     void addDebt_data()

@@ -182,6 +182,8 @@ private slots:
     void amountKeys();
     void editorWorksOutTheOwed_data();
     void editorWorksOutTheOwed();
+    void editorShowsTheStoredOwed_data();
+    void editorShowsTheStoredOwed();
     void debtListColours_data();
     void debtListColours();
     void paymentListColours();
@@ -391,6 +393,42 @@ void TestSettlementWindows::editorWorksOutTheOwed()
         QCOMPARE(change->amountBox()->text(), QStringLiteral("40"));
         QCOMPARE(change->amountBox()->isReadOnly(), document == QStringLiteral("B-9"));
     }
+}
+
+void TestSettlementWindows::editorShowsTheStoredOwed_data()
+{
+    QTest::addColumn<bool>("receivables");
+    QTest::newRow("receivable") << true;
+    QTest::newRow("payable") << false;
+}
+
+// A row owing less than amount − paid (a credit netted with it) shows and keeps what it owes:
+// saved untouched it stays as it was; a rounding typed in moves it by the rounding only.
+void TestSettlementWindows::editorShowsTheStoredOwed()
+{
+    QFETCH(bool, receivables);
+    Fixture f(receivables);
+    f.addDebt(QStringLiteral("B-9"), QStringLiteral("420"));
+    f.db().exec(QStringLiteral("update ") + quoteIdentifier(f.c.debtTable) + QStringLiteral(" set ") +
+                quoteIdentifier(f.c.owed) + QStringLiteral("=400"));
+    const DebtKey key{QStringLiteral("B-9"), f.c.debtPrefix + QStringLiteral("B-9")};
+    {
+        const std::unique_ptr<DebtEditor> editor(f.ui.makeEditor(f.s.session(), key, nullptr));
+        showActive(editor.get());
+        QCOMPARE(Decimal::fromText(editor->owedBox()->text()), Decimal(400));
+        editor->save();
+        QCOMPARE(f.debts(), QStringList{"B-9 0/400/未付清"});
+    }
+    const std::unique_ptr<DebtEditor> editor(f.ui.makeEditor(f.s.session(), key, nullptr));
+    showActive(editor.get());
+    editor->roundingBox()->setFocus();
+    editor->roundingBox()->selectAll();
+    press(Qt::Key_Backspace);
+    typeText(QStringLiteral("5"));
+    press(Qt::Key_Tab);
+    QCOMPARE(Decimal::fromText(editor->owedBox()->text()), Decimal(395));
+    editor->save();
+    QCOMPARE(f.debts(), QStringList{"B-9 0/395/未付清"});
 }
 
 void TestSettlementWindows::debtListColours_data()

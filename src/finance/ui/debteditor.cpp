@@ -157,6 +157,9 @@ void DebtEditor::load()
     m_rounding->setText(storedAmount(*row, QStringLiteral("去零头")));
     m_paid->setText(storedAmount(*row, c.paid));
     m_owed->setText(storedAmount(*row, c.owed));
+    m_storedAmount = Decimal::fromVariant(row->value(c.amount)).round(2);
+    m_storedRounding = Decimal::fromVariant(row->value(QStringLiteral("去零头"))).round(2);
+    m_storedOwed = Decimal::fromVariant(row->value(c.owed));
     m_remark->setText(row->value(QStringLiteral("备注")).toString().trimmed());
     m_document->setText(row->value(QStringLiteral("处理单据")).toString().trimmed());
     m_party->setText(row->value(c.debtParty).toString().trimmed());
@@ -177,9 +180,9 @@ void DebtEditor::recomputeOwed()
         if (box->text().trimmed().isEmpty())
             box->setText(zeroText);
     }
-    m_owed->setText(
-        Settlement::OwedOf(m_amount->text(), m_rounding->text(), Decimal::fromText(m_paid->text()))
-            .toString());
+    m_owed->setText(Settlement::OwedOf(m_amount->text(), m_rounding->text(), m_storedAmount, m_storedRounding,
+                                       m_storedOwed)
+                        .toString());
 }
 
 void DebtEditor::leaveAmount()

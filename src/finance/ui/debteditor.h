@@ -57,6 +57,10 @@ private:
     Settlement m_logic;
     DebtKey m_key;
     QList<QWidget*> m_enterChain; // Enter moves on along these
+    // The stored row's figures (0 for a new row): 欠款 moves only by what the boxes change.
+    Decimal m_storedAmount;
+    Decimal m_storedRounding;
+    Decimal m_storedOwed;
 
     QLabel* m_code = nullptr;
     QDateEdit* m_date = nullptr;
