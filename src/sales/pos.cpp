@@ -407,6 +407,18 @@ Decimal PosSale::rounding() const
     return Decimal::fromVariant(m_engine->headerValue(roundingColumn));
 }
 
+bool PosSale::roundingRefused(const Decimal& total)
+{
+    // What is forgiven is a number between 0 and the total: never a surcharge, never more
+    // than the goods are worth.
+    const QString text = m_engine->headerValue(roundingColumn).toString().trimmed();
+    const std::optional<Decimal> value = text.isEmpty() ? std::optional<Decimal>(Decimal()) : Decimal::parse(text);
+    if (value && !value->isNegative() && *value <= total)
+        return false;
+    m_session.prompter.warn(QStringLiteral("去零头必须是不小于零、不大于总金额的数字!"));
+    return true;
+}
+
 bool PosSale::defaultsMissing()
 {
     if (!m_warehouse.isEmpty() && !m_account.isEmpty())
@@ -466,7 +478,7 @@ PosCheckout PosSale::Checkout(const QDateTime& now)
         NewSale(now);
         return out;
     }
-    if (memberMissing())
+    if (memberMissing() || roundingRefused(total))
         return out;
     if (!SaveSale())
         return out;
@@ -492,7 +504,7 @@ bool PosSale::ParkSale(const QDateTime& now)
         return false;
     const Decimal total = lines().Recalculate();
     if (total > Decimal()) {
-        if (memberMissing())
+        if (memberMissing() || roundingRefused(total))
             return false;
         // A sale that could not be stored stays on screen instead of being lost.
         if (!SaveSale()) {
@@ -579,6 +591,11 @@ bool PosSale::PayPosSale(const QString& number, const Decimal& due, const Decima
         if (Decimal::fromVariant(stored.first().value(3)).isZero() && paid != due)
             throw BillRefusal(QStringLiteral("此单据已经在其他地方被修改,请重新收银!"));
         const HeaderValues header = m_engine->AuditStored(number, today, poster);
+        // What the sale forgives is written off in the log under its number.
+        if (const Decimal forgiven = Decimal::fromVariant(stored.first().value(1)); forgiven > Decimal())
+            WriteOperationLog(s.db, s.login.ComputerName, s.login.OperatorName, s.login.JobNo, QStringLiteral("重要"),
+                              QStringLiteral("前台收银去零头") + forgiven.format(QStringLiteral("0.00")) +
+                                  QStringLiteral("元,单据号为:") + number);
         // Receivable and receipt name the member the stored card names (none without a card).
         const QString member = memberNameOf(s.db, headerText(header, QStringLiteral("发票号")));
         WriteBillDebt(s.db, *m_engine->kind().money.debt, number, header, DebtState::Settled, &member);

@@ -160,6 +160,8 @@ signals:
 private:
     void EnsureWalkInCustomer();
     void applyMemberDefaults();
+    // The rounding typed is refused (with its message) when it is not a number from 0 to the total.
+    bool roundingRefused(const Decimal& total);
     bool defaultsMissing();
     bool memberMissing();
     void writeReceiptFile(const QString& number);

@@ -241,6 +241,41 @@ private slots:
         QCOMPARE(balance(db), Decimal(100));
     }
 
+    // What the counter forgives is a number from 0 to the total: a surcharge, a gift beyond
+    // the goods or text never reach the payment; a write-off that is allowed is logged.
+    void roundingGuarded_data()
+    {
+        QTest::addColumn<QString>("rounding");
+        QTest::addColumn<bool>("payable");
+        QTest::newRow("negative") << "-10" << false;
+        QTest::newRow("above the total") << "100" << false;
+        QTest::newRow("not a number") << "1a" << false;
+        QTest::newRow("the whole total") << "87.5" << true;
+        QTest::newRow("a little") << "0.5" << true;
+    }
+    void roundingGuarded()
+    {
+        QFETCH(QString, rounding);
+        QFETCH(bool, payable);
+        Fixture f;
+        auto pos = openCounter(f.session());
+        scan(*pos, QStringList(7, QStringLiteral("6902")));
+        pos->setRounding(rounding);
+        const PosCheckout c = pos->Checkout(noon);
+        QCOMPARE(c.payable, payable);
+        if (!payable) {
+            QCOMPARE(f.prompter().last(), QStringLiteral("去零头必须是不小于零、不大于总金额的数字!"));
+            QCOMPARE(count(f.db(), QStringLiteral("select count(*) from 销售主")), 0);
+            return;
+        }
+        QVERIFY(pos->PayPosSale(c.number, c.due, Decimal(100), payDay));
+        QCOMPARE(count(f.db(), QStringLiteral("select count(*) from 日志 where 操作内容=?"),
+                       {QString(QStringLiteral("前台收银去零头") +
+                                Decimal::fromText(rounding).format(QStringLiteral("0.00")) +
+                                QStringLiteral("元,单据号为:") + c.number)}),
+                 1);
+    }
+
     void scansAddUpOnTheSmallestUnitLine_data()
     {
         QTest::addColumn<QString>("perScan");
