@@ -285,6 +285,21 @@ private slots:
         QCOMPARE(cell(0, Quantity), QStringLiteral("2.5"));
     }
 
+    // Esc in a cell takes back what was typed into it.
+    void escapeRestoresTheCell()
+    {
+        type(QStringLiteral("A001"));
+        enter();
+        key(Qt::Key_Right);
+        checkAt(0, Quantity);
+        const QString before = cell(0, Quantity);
+        type(QStringLiteral("75"));
+        QCOMPARE(cell(0, Quantity), QStringLiteral("75"));
+        key(Qt::Key_Escape);
+        QCOMPARE(cell(0, Quantity), before);
+        checkAt(0, Quantity);
+    }
+
     void multiSelectAndImport()
     {
         m_editor->openSearch(QStringLiteral("水"));

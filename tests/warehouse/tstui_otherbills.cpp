@@ -172,6 +172,7 @@ private slots:
     void retailPriceSwitch_data();
     void retailPriceSwitch();
     void escapeGivesUpTheBillThenCloses();
+    void escapeAsksBeforeTypedLinesGo();
     void closingWhileEditingAsks_data();
     void closingWhileEditingAsks();
     void queryWindowFiltersAndOpens();
@@ -361,6 +362,31 @@ void TestOtherBillWindows::escapeGivesUpTheBillThenCloses()
     QVERIFY(s.prompter().shown.isEmpty());
     press(Qt::Key_Escape);
     QVERIFY(!w.isVisible());
+}
+
+// Esc in a cell takes back what was typed there; Esc in the window with typed lines asks
+// before they go, and No keeps them.
+void TestOtherBillWindows::escapeAsksBeforeTypedLinesGo()
+{
+    TestSession s;
+    fill(s);
+    Tfrm_other_out_sell w(s.session());
+    showActive(&w);
+    press(Qt::Key_F2);
+    BillLineModel& m = w.engine().lines();
+    m.setCell(0, m.config().layout.columnOf(LineRole::Code), QStringLiteral("A01"));
+    QVERIFY(m.FillLine(0, QStringLiteral("A01")));
+    s.prompter().answers = {false};
+    press(Qt::Key_Escape);
+    QCOMPARE(s.prompter().texts(), QStringList{discardEditsText()});
+    QCOMPARE(w.engine().state(), BillState::Editing);
+    QCOMPARE(m.cell(0, LineRole::Code), QStringLiteral("A01"));
+    s.prompter().clear();
+    s.prompter().answers = {true};
+    press(Qt::Key_Escape);
+    QCOMPARE(s.prompter().texts(), QStringList{discardEditsText()});
+    QCOMPARE(w.engine().state(), BillState::Empty);
+    QVERIFY(w.isVisible());
 }
 
 void TestOtherBillWindows::closingWhileEditingAsks_data()

@@ -29,6 +29,8 @@ struct BillLineEditor::Impl
     // Set while a move applies its own steps, so that the view's signal does not apply them again.
     bool moving = false;
     QModelIndex previous;
+    // The text of the current cell when the cursor came into it: Esc brings it back.
+    QString entered;
 };
 
 BillLineEditor::BillLineEditor(Session& session, BillLineModel& model, QWidget* parent)
@@ -175,6 +177,7 @@ void BillLineEditor::setCurrent(int row, int column)
     d->moving = false;
     d->freshCell = true;
     d->previous = m_model.index(row, column);
+    d->entered = m_model.cell(row, column);
 
     const LineRole role = layout.roleAt(column);
     d->warehouses->hide();
@@ -303,6 +306,14 @@ bool BillLineEditor::gridKey(QKeyEvent* e)
     const int column = currentColumn();
     const LineLayout& layout = m_model.config().layout;
     const int last = layout.count();
+    // Esc takes back what was typed into the cell; a cell as it was lets Esc go to the window.
+    if (key == Qt::Key_Escape && e->modifiers() == Qt::NoModifier) {
+        if (!m_model.isEditing() || row < 0 || m_model.cell(row, column) == d->entered)
+            return false;
+        m_model.setCell(row, column, d->entered);
+        d->freshCell = true;
+        return true;
+    }
     switch (key) {
     case Qt::Key_Home:
         setCurrent(row, 1);

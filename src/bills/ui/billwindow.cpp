@@ -515,10 +515,13 @@ void BillWindow::keyPressEvent(QKeyEvent* event)
 {
     // Esc gives up the bill being entered; otherwise it closes the window as "退出管理".
     if (event->key() == Qt::Key_Escape && event->modifiers() == Qt::NoModifier) {
-        if (m_engine->state() == BillState::Editing)
-            cancelEdit();
-        else
+        if (m_engine->state() == BillState::Editing) {
+            // Typed lines are not thrown away without a question.
+            if (m_engine->lines().validRows().isEmpty() || m_session.prompter.ask(discardEditsText()))
+                cancelEdit();
+        } else {
             reject();
+        }
         event->accept();
         return;
     }
