@@ -321,6 +321,25 @@ inline QString RoundedAdd(const QString& column, int decimals, const QString& ex
 // Shorthand for the identifier-quoting helper.
 inline QString quoteIdentifier(const QString& name) { return Dialect::quoteIdentifier(name); }
 
+// A text for "... like ? escape '!'" that matches itself only (its wildcards and '!' escaped).
+inline QString LikeLiteral(const QString& text)
+{
+    QString escaped;
+    escaped.reserve(text.size() + 4);
+    for (const QChar c : text) {
+        if (c == QLatin1Char('!') || c == QLatin1Char('%') || c == QLatin1Char('_'))
+            escaped += QLatin1Char('!');
+        escaped += c;
+    }
+    return escaped;
+}
+
+// Binds a typed text as a "contains" pattern for "... like ? escape '!'".
+inline QString ContainsPattern(const QString& text)
+{
+    return QLatin1Char('%') + LikeLiteral(text) + QLatin1Char('%');
+}
+
 } // namespace mzt
 
 Q_DECLARE_TYPEINFO(mzt::Row, Q_RELOCATABLE_TYPE);

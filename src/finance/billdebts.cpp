@@ -1,8 +1,13 @@
 #include "billdebts.h"
 
+#include "cashledger.h"
 #include "database.h"
 #include "numbers.h"
 #include "refusal.h"
+
+#include <QDate>
+
+#include <optional>
 
 namespace mzt {
 
@@ -103,6 +108,125 @@ void RemoveBillDebt(Database& db, const BillDebtRule& rule, const QString& numbe
         throw ActionRefusal(why);
     db.exec(QStringLiteral("delete from ") + tablesOf(rule.side).table + QStringLiteral(" where 处理单据=?"),
             {number});
+}
+
+QString OpeningDebtDocument(const QString& partyCode)
+{
+    return QStringLiteral("期初") + partyCode.trimmed();
+}
+
+namespace {
+
+struct OpeningRow
+{
+    QString code;
+    Decimal amount;
+    bool touched = false;
+};
+
+// The party's opening row, locked; touched when anything but its writer moved it.
+std::optional<OpeningRow> readOpeningRow(Database& db, DebtSide side, const QString& document,
+                                         const QString& party)
+{
+    const DebtTables& t = tablesOf(side);
+    const Rows rows =
+        db.query(QStringLiteral("select ") + t.code + QLatin1Char(',') + t.due + QStringLiteral(",去零头,") +
+                     t.paid + QLatin1Char(',') + t.owed + QStringLiteral(",付清状态 from ") + t.table +
+                     QStringLiteral(" where 处理单据=? and ") + t.party + QStringLiteral("=?") +
+                     db.dialect().forUpdate(),
+                 {document, party});
+    if (rows.isEmpty())
+        return std::nullopt;
+    const Row& r = rows.first();
+    OpeningRow out;
+    out.code = r.value(0).toString();
+    out.amount = Decimal::fromVariant(r.value(1));
+    const Decimal rounding = Decimal::fromVariant(r.value(2));
+    const Decimal paid = Decimal::fromVariant(r.value(3));
+    const Decimal owed = Decimal::fromVariant(r.value(4));
+    out.touched =
+        rows.size() > 1 || !paid.isZero() || !rounding.isZero() || owed != out.amount ||
+        r.value(5).toString().trimmed() != QStringLiteral("未付清") ||
+        db.exists(QStringLiteral("select 1 from ") + t.settlement + QStringLiteral(" where ") +
+                      t.settlementRef + QStringLiteral("=?"),
+                  {document}) ||
+        db.exists(QStringLiteral("select 1 from 往来核销 where 往来表=? and 处理单据=? and 债务编码=?"),
+                  {t.table, document, out.code});
+    return out;
+}
+
+} // namespace
+
+QString OpeningDebtRefusal(Database& db, DebtSide side, const QString& partyCode, const QString& party,
+                           const Decimal& amount)
+{
+    const auto row = readOpeningRow(db, side, OpeningDebtDocument(partyCode), party.trimmed());
+    if (!row || row->amount == amount.round(2) || !row->touched)
+        return {};
+    return side == DebtSide::Receivable ? openingReceivableTouchedText() : openingPayableTouchedText();
+}
+
+void WriteOpeningDebt(Database& db, DebtSide side, const QString& partyCode, const QString& party,
+                      const QString& newParty, const Decimal& rawAmount)
+{
+    LockMoney(db);
+    const DebtTables& t = tablesOf(side);
+    const QString document = OpeningDebtDocument(partyCode);
+    const Decimal amount = rawAmount.round(2);
+    const auto row = readOpeningRow(db, side, document, party.trimmed());
+    if (row && row->amount == amount) {
+        if (party.trimmed() != newParty.trimmed() && !row->touched)
+            db.exec(QStringLiteral("update ") + t.table + QStringLiteral(" set ") + t.party +
+                        QStringLiteral("=? where 处理单据=? and ") + t.code + QStringLiteral("=?"),
+                    {newParty.trimmed(), document, row->code});
+        return;
+    }
+    if (!row && amount.isZero())
+        return;
+    if (row && row->touched)
+        throw ActionRefusal(side == DebtSide::Receivable ? openingReceivableTouchedText()
+                                                         : openingPayableTouchedText());
+    if (row && amount.isZero()) {
+        db.exec(QStringLiteral("delete from ") + t.table + QStringLiteral(" where 处理单据=? and ") + t.code +
+                    QStringLiteral("=?"),
+                {document, row->code});
+        return;
+    }
+    const QString today = QDate::currentDate().toString(QStringLiteral("yyyy-MM-dd"));
+    const QString dueDate =
+        side == DebtSide::Receivable ? QStringLiteral("收款日期") : QStringLiteral("付款日期");
+    if (row) {
+        const int n = db.exec(QStringLiteral("update ") + t.table + QStringLiteral(" set ") + t.party +
+                                  QStringLiteral("=?,") + t.due + QStringLiteral("=?,") + t.owed +
+                                  QStringLiteral("=?,发生日期=?,") + dueDate +
+                                  QStringLiteral("=?,录入日期=? where 处理单据=? and ") + t.code +
+                                  QStringLiteral("=? and 付清状态='未付清'"),
+                              {newParty.trimmed(), amount.toVariant(), amount.toVariant(), today, today,
+                               today, document, row->code});
+        if (n != 1)
+            throw ActionRefusal(side == DebtSide::Receivable ? openingReceivableTouchedText()
+                                                             : openingPayableTouchedText());
+        return;
+    }
+    const QString code = MakeMoneyCode(db, t.prefix, {t.table + QLatin1Char('.') + t.code});
+    db.exec(QStringLiteral("insert into ") + t.table + QStringLiteral("(订单号,处理单据,") + t.party +
+                QLatin1Char(',') + t.code + QStringLiteral(",发生日期,") + dueDate + QLatin1Char(',') +
+                t.due + QStringLiteral(",去零头,") + t.paid + QLatin1Char(',') + t.owed +
+                QStringLiteral(",录入日期,付清状态,备注) values(?,?,?,?,?,?,?,?,?,?,?,?,?)"),
+            {QString(), document, newParty.trimmed(), code, today, today, amount.toVariant(),
+             Decimal().toVariant(), Decimal().toVariant(), amount.toVariant(), today,
+             QStringLiteral("未付清"),
+             side == DebtSide::Receivable ? QStringLiteral("期初应收") : QStringLiteral("期初应付")});
+}
+
+QString openingReceivableTouchedText()
+{
+    return QStringLiteral("对不起,此客户的期初应收款已经有收款或调整,不能再修改期初应收!");
+}
+
+QString openingPayableTouchedText()
+{
+    return QStringLiteral("对不起,此供应商的期初应付款已经有付款或结账发生,不能再修改期初应付!");
 }
 
 QString receiptExistsText()

@@ -55,7 +55,27 @@ QString BillDebtRefusal(Database& db, const BillDebtRule& rule, const QString& n
 // Takes the bill's debt back; throws ActionRefusal (the refusal's text) when it may not.
 void RemoveBillDebt(Database& db, const BillDebtRule& rule, const QString& number);
 
+// The opening receivable of a customer (期初应收) or payable of a supplier (期初应付): one
+// debt row per party, named by OpeningDebtDocument(party code), which the desks settle like
+// any other. The amount is the figure typed in the party's window, rounded to the cent.
+QString OpeningDebtDocument(const QString& partyCode);
+
+// Why the party's opening row may not become `amount`: someone paid, netted or changed it
+// since it was written. Empty when it may (no row, the same amount, or an untouched row).
+// `party` is the name the row carries. The row stays locked until the transaction ends.
+QString OpeningDebtRefusal(Database& db, DebtSide side, const QString& partyCode, const QString& party,
+                           const Decimal& amount);
+
+// Makes the party's opening row hold `amount` inside the caller's transaction (LockMoney
+// first): a new row, dated today, 未付清, owing the amount, with a fresh debt code; an untouched
+// row moves to the amount and to `newParty` (a renamed party), or goes at 0; the same amount
+// changes nothing. Throws ActionRefusal with OpeningDebtRefusal's text when it may not.
+void WriteOpeningDebt(Database& db, DebtSide side, const QString& partyCode, const QString& party,
+                      const QString& newParty, const Decimal& amount);
+
 // The refusal texts.
+QString openingReceivableTouchedText();
+QString openingPayableTouchedText();
 QString receiptExistsText();
 QString receivableTouchedText();
 QString paymentExistsText();

@@ -2,7 +2,6 @@
 
 #include "decimal.h"
 #include "lists.h"
-#include "masterlist.h"
 #include "numbers.h"
 #include "prompter.h"
 #include "refusal.h"
@@ -153,11 +152,11 @@ Rows OtherMoney::ListRecords(const OtherMoneyFilter& f)
     }
     if (!f.remark.trimmed().isEmpty()) {
         terms << likeTerm(d, QStringLiteral("备注"));
-        values << MasterListLogic::containsPattern(f.remark.trimmed());
+        values << ContainsPattern(f.remark.trimmed());
     }
     if (!isAllItems(f.item)) {
         terms << likeTerm(d, m_cfg.itemColumn);
-        values << MasterListLogic::containsPattern(f.item.trimmed());
+        values << ContainsPattern(f.item.trimmed());
     }
     if (f.status != AuditFilter::All) {
         terms << QStringLiteral("审核状态=?");
@@ -404,7 +403,7 @@ Rows OtherMoney::QueryDetail(const QDate& from, const QDate& to, const QString& 
     QVariantList values{from.toString(dateForm), to.toString(dateForm)};
     if (!isAllItems(item)) {
         sql += QStringLiteral(" and ") + likeTerm(m_s.db.dialect(), m_cfg.itemColumn);
-        values << MasterListLogic::containsPattern(item.trimmed());
+        values << ContainsPattern(item.trimmed());
     }
     sql += QStringLiteral(" order by ") + m_cfg.dateColumn + QStringLiteral(",编码");
     try {

@@ -1,6 +1,5 @@
 #include "settlement.h"
 
-#include "masterlist.h"
 #include "prompter.h"
 #include "rights.h"
 #include "session.h"
@@ -214,7 +213,7 @@ struct Terms
         if (t.isEmpty())
             return;
         sql << dialect.likeInsensitive(quoteIdentifier(column)) + QStringLiteral(" escape '!'");
-        values << MasterListLogic::containsPattern(t);
+        values << ContainsPattern(t);
     }
     // The same test on the distinct names of the column's index (a party's name), then the
     // rows of the names found through that index: a list of one party among hundreds of
@@ -227,7 +226,7 @@ struct Terms
         const QString c = quoteIdentifier(column);
         sql << c + QStringLiteral(" in (select ") + c + QStringLiteral(" from ") + quoteIdentifier(table) +
                    QStringLiteral(" where ") + dialect.likeInsensitive(c) + QStringLiteral(" escape '!')");
-        values << MasterListLogic::containsPattern(t);
+        values << ContainsPattern(t);
     }
     void compare(const QString& column, const char* op, const QVariant& value)
     {

@@ -2,7 +2,6 @@
 
 #include "cashledger.h"
 #include "lists.h"
-#include "masterlist.h"
 #include "prompter.h"
 #include "rights.h"
 #include "session.h"
@@ -76,7 +75,7 @@ QString BankTransfers::listSql(const TransferFilter& filter, QVariantList& value
     values = {filter.from.toString(dateFormat), filter.to.toString(dateFormat)};
     if (!filter.remark.trimmed().isEmpty()) {
         sql += QStringLiteral(" and 备注 like ? escape '!'");
-        values << MasterListLogic::containsPattern(filter.remark.trimmed());
+        values << ContainsPattern(filter.remark.trimmed());
     }
     // One account is that account only: a name never picks up the rows of a longer name.
     if (!filter.account.isEmpty() && filter.account != allAccounts) {

@@ -119,6 +119,21 @@ MasterListConfig customerListConfig()
 
 CustomerList::CustomerList(Session& session) : MasterListLogic(session, customerListConfig()) {}
 
+bool CustomerList::checkBeforeSave(const FieldValues& values, const FieldValues& currentRow, bool)
+{
+    return m_opening.check(session(), values, currentRow);
+}
+
+void CustomerList::afterInsert(const FieldValues& values)
+{
+    m_opening.write(session().db, values, values.value(QStringLiteral("公司名")));
+}
+
+void CustomerList::afterUpdate(const FieldValues& values, const FieldValues& keys)
+{
+    m_opening.write(session().db, values, keys.value(QStringLiteral("公司名")));
+}
+
 QStringList CustomerList::priceClasses()
 {
     QStringList out{QStringLiteral("售价"),   QStringLiteral("批价"),   QStringLiteral("进价"),

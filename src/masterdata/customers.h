@@ -5,6 +5,7 @@
 // customer name or code is typed.
 
 #include "masterlist.h"
+#include "openingbalance.h"
 
 #include <QString>
 #include <QStringList>
@@ -89,6 +90,14 @@ public:
     // "客户资料打印"); writes the "一般" log row "打印客户资料" first. A DbError while asking
     // for the right is shown (nothing); one while logging or reading reaches the caller.
     std::optional<Rows> PrintCustomers();
+
+protected:
+    bool checkBeforeSave(const FieldValues& values, const FieldValues& currentRow, bool inserting) override;
+    void afterInsert(const FieldValues& values) override;
+    void afterUpdate(const FieldValues& values, const FieldValues& keys) override;
+
+private:
+    OpeningBalanceBox m_opening{DebtSide::Receivable, QStringLiteral("所处街区"), QStringLiteral("期初应收")};
 };
 
 // Which price class the browse list's radio buttons keep.

@@ -10,9 +10,6 @@ namespace mzt {
 
 namespace {
 
-// "!" escapes the LIKE wildcards; both engines take an explicit ESCAPE character.
-constexpr QChar likeEscape = QLatin1Char('!');
-
 QString fieldOrThrow(const MasterListConfig& config, const QString& field)
 {
     if (!config.column(field))
@@ -100,19 +97,12 @@ QString MasterListLogic::baseSelect() const
 
 QString MasterListLogic::likeLiteral(const QString& text)
 {
-    QString escaped;
-    escaped.reserve(text.size() + 4);
-    for (const QChar c : text) {
-        if (c == likeEscape || c == QLatin1Char('%') || c == QLatin1Char('_'))
-            escaped += likeEscape;
-        escaped += c;
-    }
-    return escaped;
+    return LikeLiteral(text);
 }
 
 QString MasterListLogic::containsPattern(const QString& text)
 {
-    return QLatin1Char('%') + likeLiteral(text) + QLatin1Char('%');
+    return ContainsPattern(text);
 }
 
 Rows MasterListLogic::select(const QString& selectList, const SqlCondition& condition, const QString& orderBy)

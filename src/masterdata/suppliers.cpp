@@ -84,6 +84,21 @@ MasterListConfig supplierListConfig()
 
 SupplierList::SupplierList(Session& session) : MasterListLogic(session, supplierListConfig()) {}
 
+bool SupplierList::checkBeforeSave(const FieldValues& values, const FieldValues& currentRow, bool)
+{
+    return m_opening.check(session(), values, currentRow);
+}
+
+void SupplierList::afterInsert(const FieldValues& values)
+{
+    m_opening.write(session().db, values, values.value(QStringLiteral("公司名")));
+}
+
+void SupplierList::afterUpdate(const FieldValues& values, const FieldValues& keys)
+{
+    m_opening.write(session().db, values, keys.value(QStringLiteral("公司名")));
+}
+
 SaveResult SupplierList::SaveSupplier(const FieldValues& boxes, const std::optional<FieldValues>& editedRow)
 {
     // A new supplier (no row being edited) is matched by the pair it is given, so "new" never

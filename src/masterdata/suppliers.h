@@ -4,6 +4,7 @@
 // purchase side opens to pick a supplier, and the look-up behind a typed supplier name.
 
 #include "masterlist.h"
+#include "openingbalance.h"
 
 #include <QString>
 
@@ -55,6 +56,14 @@ public:
     // After "是否删除当前供应商？" removes the row matched by the current row's code and name;
     // the log names the supplier of the name box. Goods and bills naming it are not examined.
     DeleteResult DeleteSupplier(const FieldValues& currentRow, const FieldValues& boxes);
+
+protected:
+    bool checkBeforeSave(const FieldValues& values, const FieldValues& currentRow, bool inserting) override;
+    void afterInsert(const FieldValues& values) override;
+    void afterUpdate(const FieldValues& values, const FieldValues& keys) override;
+
+private:
+    OpeningBalanceBox m_opening{DebtSide::Payable, QStringLiteral("期初应付"), QStringLiteral("期初应付")};
 };
 
 // What a caller of the browse list takes: the first kind of caller fills a code and a

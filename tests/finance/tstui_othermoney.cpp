@@ -12,6 +12,7 @@
 #include "reportpainter.h"
 #include "reportpreview.h"
 
+#include <QLabel>
 #include <QApplication>
 #include <QComboBox>
 #include <QDateEdit>
@@ -212,6 +213,18 @@ private slots:
         QCOMPARE(w->grid()->rowCount(), 2);
         QCOMPARE(w->grid()->footerText(QStringLiteral("金额")), QStringLiteral("230.00"));
         QCOMPARE(w->grid()->footerText(QStringLiteral("编码")), QStringLiteral("合计："));
+        // 审核状态 reads in words, sorted still by the stored flag; the item filter names the kind's item.
+        const int audit = w->grid()->columnIndex(QStringLiteral("审核状态"));
+        QCOMPARE(w->grid()->cellText(rowOf(w->grid(), done), audit), QStringLiteral("已审核"));
+        QCOMPARE(w->grid()->cellText(rowOf(w->grid(), open), audit), QStringLiteral("未审核"));
+        w->grid()->sortByColumn(audit, Qt::DescendingOrder);
+        QCOMPARE(w->grid()->rowValue(0, QStringLiteral("编码")).toString(), done);
+        QStringList labels;
+        for (const QLabel* l : w->findChildren<QLabel*>())
+            labels << l->text();
+        const bool income = kind == OtherMoneyKind::Income;
+        QVERIFY(labels.contains(income ? QStringLiteral("收款项目") : QStringLiteral("付款项目")));
+        QVERIFY(!labels.contains(income ? QStringLiteral("付款项目") : QStringLiteral("收款项目")));
 
         const auto showsAudit = [&w](bool audit) {
             return w->auditButton()->isVisible() == audit && w->unauditButton()->isVisible() == !audit;

@@ -177,6 +177,8 @@ class TestSettlementWindows final : public QObject
 private slots:
     void deskByKeyboard_data();
     void deskByKeyboard();
+    void deskBrowsesWhatWasTyped_data();
+    void deskBrowsesWhatWasTyped();
     void cashierLeavesBeforeTheDesk();
     void amountKeys_data();
     void amountKeys();
@@ -268,6 +270,38 @@ void TestSettlementWindows::deskByKeyboard()
     QCOMPARE(f.payments(), QStringList{QStringLiteral("428/0/B-500")});
     QVERIFY(!desk->isVisible());
     QCOMPARE(desk->result(), int(QDialog::Accepted));
+}
+
+void TestSettlementWindows::deskBrowsesWhatWasTyped_data()
+{
+    QTest::addColumn<bool>("receivables");
+    QTest::newRow("receipt desk, customers") << true;
+    QTest::newRow("payment desk, suppliers") << false;
+}
+
+// A name typed into the party box and Enter open the browser listing only the parties whose
+// name holds it; the one taken is the desk's party.
+void TestSettlementWindows::deskBrowsesWhatWasTyped()
+{
+    QFETCH(bool, receivables);
+    Fixture f(receivables);
+    f.addDebt(QStringLiteral("B-500"), QStringLiteral("500"));
+    const std::unique_ptr<PaymentDesk> desk(f.ui.makeDesk(f.s.session(), QString(), nullptr));
+    showActive(desk.get());
+    QCOMPARE(focused(), desk->partyBox());
+    typeText(QStringLiteral("商"));
+    QStringList listed;
+    onNextModal([&listed](QWidget* modal) {
+        auto* browser = qobject_cast<PartyBrowseDialog*>(modal);
+        QVERIFY(browser);
+        for (int r = 0; r < browser->grid()->rowCount(); ++r)
+            listed << browser->grid()->rowValue(r, QStringLiteral("公司名")).toString().trimmed();
+        takePartyInBrowser(modal);
+    });
+    press(Qt::Key_Return);
+    QCOMPARE(listed, QStringList{party});
+    QCOMPARE(desk->partyBox()->text(), party);
+    QCOMPARE(desk->grid()->rowCount(), 1);
 }
 
 void TestSettlementWindows::cashierLeavesBeforeTheDesk()
@@ -501,6 +535,11 @@ void TestSettlementWindows::paymentListColours()
     const int audited = rowOf(list->grid(), f.c.payCode, QStringLiteral("SK-1"));
     QCOMPARE(list->rowStyle(audited), (std::optional<RowStyle>{RowStyle{yellowGround, purpleText}}));
     QCOMPARE(list->rowStyle(1 - audited), std::optional<RowStyle>());
+    // The flag reads in words; the stored value stays what the row holds.
+    const int flag = list->grid()->columnIndex(QStringLiteral("审核标志"));
+    QCOMPARE(list->grid()->cellText(audited, flag), QStringLiteral("已审核"));
+    QCOMPARE(list->grid()->cellText(1 - audited, flag), QStringLiteral("未审核"));
+    QCOMPARE(list->grid()->rowValue(audited, QStringLiteral("审核标志")).toInt(), 1);
     // The audit state lists again at once.
     list->auditBox()->setCurrentText(QStringLiteral("未审核"));
     QCOMPARE(list->grid()->rowCount(), 1);

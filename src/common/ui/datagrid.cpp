@@ -376,6 +376,16 @@ QString DataGridModel::text(int row, int column) const
     const QVariant v = cell(row, column);
     if (v.isNull())
         return QString();
+    if (const QHash<QString, QString>& words = m_columns.at(column).valueTexts; !words.isEmpty()) {
+        auto it = words.constFind(v.toString().trimmed());
+        if (it == words.cend()) {
+            // A number column may give back "1.000000" for 1.
+            if (const std::optional<Decimal> d = toDecimal(v))
+                it = words.constFind(d->toString());
+        }
+        if (it != words.cend())
+            return *it;
+    }
     if (m_numeric.at(column))
         return numberText(v, m_columns.at(column).picture);
     return v.toString();
@@ -393,7 +403,7 @@ QVariant DataGridModel::data(const QModelIndex& index, int role) const
         if (a)
             return QVariant::fromValue(a);
         return QVariant::fromValue(Qt::AlignVCenter |
-                                   (m_numeric.at(index.column()) ? Qt::AlignRight : Qt::AlignLeft));
+                                   (isNumeric(index.column()) ? Qt::AlignRight : Qt::AlignLeft));
     }
     case ValueRole:
         return cell(index.row(), index.column());
@@ -512,7 +522,9 @@ QVariant DataGridModel::value(int row, int column) const
 
 bool DataGridModel::isNumeric(int column) const
 {
-    return column >= 0 && column < m_numeric.size() && m_numeric.at(column);
+    // A column shown in words is text to the eye and to an export; it still sorts by value.
+    return column >= 0 && column < m_numeric.size() && m_numeric.at(column) &&
+           m_columns.at(column).valueTexts.isEmpty();
 }
 
 int DataGridModel::columnIndex(const QString& field) const

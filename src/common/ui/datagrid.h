@@ -52,6 +52,9 @@ struct GridColumn
     ColumnKind kind = ColumnKind::Auto;
     QString footerGroup = {}; // LastPerGroup: the field that names a group
     QString footerOrder = {}; // LastPerGroup: the field whose greatest value is a group's last row
+    // Words shown (and exported) for stored values, e.g. {{"0", "未审核"}, {"1", "已审核"}};
+    // sorting and row values still use the stored value. A value not listed shows as stored.
+    QHash<QString, QString> valueTexts = {};
 };
 
 // The rows of a list as the grid shows them: every field of the data is kept (columns
@@ -104,7 +107,7 @@ public:
     // invalid for an unknown field or row.
     QVariant value(int row, const QString& field) const;
     QVariant value(int row, int column) const;
-    // The cell as shown: numbers in the column's picture.
+    // The cell as shown: numbers in the column's picture, listed values in their words.
     QString text(int row, int column) const;
     bool isNumeric(int column) const;
     int columnIndex(const QString& field) const;

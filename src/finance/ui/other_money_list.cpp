@@ -38,7 +38,7 @@ QList<GridColumn> listColumns(const OtherMoneyConfig& c)
             textColumn(c.itemColumn, 80),
             textColumn(c.accountColumn, 80),
             textColumn(c.methodColumn, 70),
-            textColumn(QStringLiteral("审核状态"), 60),
+            auditColumn(QStringLiteral("审核状态"), 60),
             textColumn(QStringLiteral("经手人"), 55),
             textColumn(QStringLiteral("付款客户"), 90),
             textColumn(QStringLiteral("操作员"), 60),
@@ -87,8 +87,7 @@ void OtherMoneyListWindow::buildUi()
         l->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
         return l;
     };
-    // The expense list keeps the item label of the income list.
-    filters->addWidget(label(QStringLiteral("收款项目")), 0, 0);
+    filters->addWidget(label(c.itemColumn), 0, 0);
     m_item = new QComboBox(area);
     fillOtherMoneyItemFilter(m_item, m_logic.items());
     filters->addWidget(m_item, 0, 1);

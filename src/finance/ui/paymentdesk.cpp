@@ -122,7 +122,6 @@ QWidget* PaymentDesk::buildHeader()
     m_date->setDisplayFormat(QStringLiteral("yyyy-MM-dd"));
     m_date->setCalendarPopup(true);
     m_party = new QLineEdit(area);
-    m_party->setReadOnly(true);
     m_party->setPlaceholderText(QStringLiteral("按 [回车键] 或 F3 ") + m_ui.findParty);
     m_handler = new QLineEdit(QStringLiteral("系统操作员"), area);
     m_invoice = new QLineEdit(QStringLiteral("0001"), area);
@@ -280,8 +279,12 @@ void PaymentDesk::setParty(const QString& name)
 void PaymentDesk::findParty()
 {
     leaveCashier();
-    if (const std::optional<QString> name = m_ui.browseParty(m_s, this))
+    // A name typed over the party's (or into the empty box) narrows the browser's list.
+    const QString typed = m_party->text().trimmed();
+    if (const std::optional<QString> name = m_ui.browseParty(m_s, this, typed == m_partyName ? QString() : typed))
         setParty(*name);
+    else
+        m_party->setText(m_partyName);
 }
 
 void PaymentDesk::listOpenDebts(bool sayWhenNone)

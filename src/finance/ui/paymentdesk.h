@@ -48,7 +48,9 @@ public:
 
     // The party's open debts in the grid; "此客户没有欠款!" when it has none.
     void setParty(const QString& name);
-    // "查找客户" / "查找供应商": the cashier hides, the browser opens, the chosen party is listed.
+    // "查找客户" / "查找供应商" (Enter in the party box): the cashier hides, the browser opens
+    // listing the parties whose name contains what was typed in the party box (all of them
+    // when it still holds the party shown), and the chosen party is listed.
     void findParty();
     // "开始收款" / "开始付货款", or Enter on a row.
     void OpenCashier();

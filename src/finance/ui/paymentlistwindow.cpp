@@ -28,7 +28,7 @@ QList<GridColumn> paymentColumns(const SettlementConfig& c)
         textColumn(QStringLiteral("经手人"), 90),
         textColumn(c.payMethod, 90),
         textColumn(c.payAccount, 110),
-        textColumn(QStringLiteral("审核标志"), 70),
+        auditColumn(QStringLiteral("审核标志"), 70),
         textColumn(QStringLiteral("备注"), 150),
         textColumn(c.payDocument, 140),
     };

@@ -157,15 +157,24 @@ const SettlementUi& PayablesUi()
     return ui;
 }
 
-std::optional<QString> SettlementUi::browseParty(Session& session, QWidget* parent) const
+std::optional<QString> SettlementUi::browseParty(Session& session, QWidget* parent, const QString& typed) const
 {
+    const QString fragment = typed.trimmed();
     if (config.receivables) {
-        if (const std::optional<CustomerChoice> c = Tfrm_check_khzl::choose(session, parent))
+        Tfrm_check_khzl list(session, parent);
+        if (!fragment.isEmpty())
+            list.nameBox()->setText(fragment);
+        list.exec();
+        if (const std::optional<CustomerChoice> c = list.chosenCustomer())
             return c->name.trimmed();
-    } else if (const std::optional<SupplierChoice> c =
-                   Tfrm_gyshz_check::choose(session, SupplierPickMode::NameOnly, parent)) {
-        return c->name.trimmed();
+        return std::nullopt;
     }
+    Tfrm_gyshz_check list(session, SupplierPickMode::NameOnly, parent);
+    if (!fragment.isEmpty())
+        list.nameBox()->setText(fragment);
+    list.exec();
+    if (const std::optional<SupplierChoice> c = list.chosenSupplier())
+        return c->name.trimmed();
     return std::nullopt;
 }
 
@@ -216,6 +225,13 @@ GridColumn moneyColumn(const QString& field, int width, bool summed)
 GridColumn textColumn(const QString& field, int width)
 {
     return {.field = field, .title = field, .width = width, .kind = ColumnKind::Text};
+}
+
+GridColumn auditColumn(const QString& field, int width)
+{
+    GridColumn c = textColumn(field, width);
+    c.valueTexts = {{QStringLiteral("0"), QStringLiteral("未审核")}, {QStringLiteral("1"), QStringLiteral("已审核")}};
+    return c;
 }
 
 namespace {

@@ -90,8 +90,9 @@ struct SettlementUi
     std::function<PaymentListWindow*(Session&, QWidget*)> makePaymentList;
     std::function<PaymentDesk*(Session&, const QString& party, QWidget*)> makeDesk;
 
-    // The browser of the side's parties; the chosen name, or nothing.
-    std::optional<QString> browseParty(Session& session, QWidget* parent) const;
+    // The browser of the side's parties, its name box holding `typed` (the list filtered by
+    // it); the chosen name, or nothing.
+    std::optional<QString> browseParty(Session& session, QWidget* parent, const QString& typed = {}) const;
 };
 
 const SettlementUi& ReceivablesUi();
@@ -114,6 +115,8 @@ DebtKey DebtKeyOf(const DataGrid& grid, int row, const SettlementConfig& config)
 // The shape of the money and text columns of these windows' grids.
 GridColumn moneyColumn(const QString& field, int width, bool summed);
 GridColumn textColumn(const QString& field, int width);
+// A money list's 审核标志 / 审核状态 column: the stored 0 and 1 shown as 未审核 and 已审核.
+GridColumn auditColumn(const QString& field, int width);
 
 // An amount box takes digits, one point, backspace, Delete, Enter and the keys that move the
 // cursor or the focus; anything else typed or pasted is refused.
