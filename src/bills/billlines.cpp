@@ -630,9 +630,12 @@ bool BillLineModel::CheckStock(int row, bool clearQuantity)
     }
     if (requested <= stock)
         return true;
-    m_session.prompter.warn(QStringLiteral("警告:[") + warehouse + QStringLiteral("]的") + code +
-                            QStringLiteral("商品库存已经不够你现在要出货的数量了,现在库存为：") +
-                            stock.toString() + goods->smallestUnit());
+    // The goods are named as the clerk sees them: code and name.
+    const QString name = column(LineRole::Name) > 0 ? cell(row, LineRole::Name).trimmed() : QString();
+    m_session.prompter.warn(QStringLiteral("警告:[") + warehouse + QStringLiteral("]的商品[") + code +
+                            (name.isEmpty() ? QString() : QLatin1Char(' ') + name) +
+                            QStringLiteral("]库存已经不够你现在要出货的数量了,现在库存为：") + stock.toString() +
+                            goods->smallestUnit());
     if (clearQuantity) {
         setText(row, LineRole::Quantity, QStringLiteral("0"));
         m_recalcPending = true;

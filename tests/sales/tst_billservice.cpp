@@ -271,7 +271,8 @@ private slots:
         BillEngine e(f.session(), salesOutboundKind());
         e.open();
         e.NewBill(moment);
-        for (auto it = partyHeader(salesOutboundKind()).cbegin(); it != partyHeader(salesOutboundKind()).cend(); ++it)
+        const HeaderValues party = partyHeader(salesOutboundKind());
+        for (auto it = party.cbegin(); it != party.cend(); ++it)
             e.setHeaderValue(it.key(), it.value());
         setLine(e, 0, {.code = QStringLiteral("G1"), .unit = QStringLiteral("个"), .quantity = QStringLiteral("3"),
                        .warehouse = w1, .price = QStringLiteral("2")});

@@ -486,7 +486,7 @@ private slots:
         QCOMPARE(count(f.db(), QStringLiteral("select count(*) from 销售子")), saved ? 1 : 0);
         if (!saved) {
             QCOMPARE(f.prompter().shown.size(), 1);
-            QVERIFY2(f.prompter().last().startsWith(QStringLiteral("警告:[一号仓]的G1商品库存已经不够")),
+            QVERIFY2(f.prompter().last().startsWith(QStringLiteral("警告:[一号仓]的商品[G1 方便面]库存已经不够")),
                      qPrintable(f.prompter().last()));
             QCOMPARE(e.state(), BillState::Editing);
         }

@@ -219,6 +219,8 @@ void BillQueryWindow::buildUi()
         addButton(QStringLiteral("打印对账单"), [this] { printStatement(); });
     m_modifyButton = addButton(QStringLiteral("修改"), [this] { modifySelected(); });
     m_auditButton = addButton(QStringLiteral("审核"), [this] { auditSelected(); });
+    // The list goes to a workbook from a button, as on every list, not only from its menu.
+    addButton(QStringLiteral("导出EXCEL"), [this] { exportHeaders(); });
     buttons->addStretch(1);
     auto* hint = new QLabel(QStringLiteral("黄底紫字为已审核单据"), this);
     hint->setStyleSheet(QStringLiteral("color: #800080;"));
