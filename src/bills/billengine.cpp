@@ -97,12 +97,6 @@ void BillEngine::setState(BillState state)
     emit stateChanged(state);
 }
 
-QString BillEngine::makeNumber(const QDateTime& moment) const
-{
-    return m_kind.header.makeNumber ? m_kind.header.makeNumber(m_session, moment)
-                                    : MakeBillNumber(m_kind.id.prefix, moment);
-}
-
 void BillEngine::reloadList()
 {
     const QString head = QStringLiteral("select ") + m_kind.header.navigationColumns.join(QLatin1Char(',')) +
@@ -255,7 +249,7 @@ void BillEngine::NewBill(const QDateTime& now)
         m_header.insert(c, m_kind.header.defaults.value(c, QString()));
     for (auto it = kept.cbegin(); it != kept.cend(); ++it)
         m_header.insert(it.key(), it.value());
-    m_header.insert(numberColumn, makeNumber(now));
+    m_header.insert(numberColumn, d->service.NumberAt(now));
     m_header.insert(m_kind.header.dateColumn, now.date().toString(QStringLiteral("yyyy-MM-dd")));
     m_header.insert(m_kind.header.timeColumn, now.time().toString(QStringLiteral("HH:mm:ss")));
     m_header.insert(m_kind.header.operatorColumn, m_session.login.OperatorName);

@@ -90,7 +90,7 @@ public:
     // Opening: the unaudited list, the last bill of it shown (Empty when there is none).
     void open();
 
-    // "新增单据": number by MakeBillNumber(prefix), 日期, 时间, operator, total 0, one empty line.
+    // "新增单据": the kind's new number (BillService::NumberAt), 日期, 时间, operator, total 0, one empty line.
     void NewBill(const QDateTime& now = QDateTime::currentDateTime());
     // "修改单据": the bill on screen is reloaded for editing, an empty line appended (see the
     // kind's modifyAppendLimit), 日期 and 时间 := now. Refused when the bill is audited.
@@ -177,7 +177,6 @@ private:
     // Header and lines of a stored bill onto the screen; false when it is not stored.
     bool loadBill(const QString& number);
     void clearScreen();
-    QString makeNumber(const QDateTime& moment) const;
     // The version of the bill on screen as it was loaded; nullopt for a new bill.
     std::optional<int> loadedVersion() const;
     // A refused or failed action's text, shown as a warning or as the server's error.

@@ -68,6 +68,24 @@ bool IsGoodsCode(const QString& code)
     return !c.isEmpty() && c != QStringLiteral("0");
 }
 
+BillResult BillResult::refused(BillRefusalKind kind, const QString& text, const QString& number)
+{
+    BillResult r;
+    r.outcome = BillOutcome::Refused;
+    r.refusal = kind;
+    r.text = text;
+    r.number = number;
+    return r;
+}
+
+BillResult BillResult::failed(const QString& text)
+{
+    BillResult r;
+    r.outcome = BillOutcome::Failed;
+    r.text = text;
+    return r;
+}
+
 int BillResult::version() const
 {
     return header.value(QStringLiteral("版本")).toInt();
@@ -204,9 +222,6 @@ BillResult BillService::Save(const BillDraft& draft)
             lines.setCell(row, layout.columnOf(role), text);
     };
 
-    BillResult refused;
-    refused.outcome = BillOutcome::Refused;
-    refused.number = draft.number;
     const bool isNew = draft.number.isEmpty();
     HeaderValues header;
     try {
@@ -239,12 +254,8 @@ BillResult BillService::Save(const BillDraft& draft)
             ++row;
         }
         lines.Recalculate();
-        if (!quiet.first.isEmpty()) {
-            // A unit the goods item does not have, and the like.
-            refused.refusal = BillRefusalKind::Invalid;
-            refused.text = quiet.first;
-            return refused;
-        }
+        if (!quiet.first.isEmpty()) // a unit the goods item does not have, and the like
+            return BillResult::refused(BillRefusalKind::Invalid, quiet.first, draft.number);
 
         // The header as the window would hold it: the kind's columns and defaults, then the
         // caller's values; a stored bill keeps its number.
@@ -252,26 +263,17 @@ BillResult BillService::Save(const BillDraft& draft)
             header.insert(c, m_kind.header.defaults.value(c, QString()));
         for (auto it = draft.header.cbegin(); it != draft.header.cend(); ++it)
             header.insert(it.key(), it.value());
-        header.insert(numberColumn,
-                      isNew ? (m_kind.header.makeNumber ? m_kind.header.makeNumber(s, draft.moment)
-                                                        : MakeBillNumber(m_kind.id.prefix, draft.moment))
-                            : draft.number);
+        header.insert(numberColumn, isNew ? NumberAt(draft.moment) : draft.number);
         header.insert(m_kind.header.dateColumn, draft.moment.date().toString(QStringLiteral("yyyy-MM-dd")));
         header.insert(m_kind.header.timeColumn, draft.moment.time().toString(QStringLiteral("HH:mm:ss")));
         if (!draft.header.contains(m_kind.header.operatorColumn))
             header.insert(m_kind.header.operatorColumn, s.login.OperatorName);
         header.insert(flagColumn, 0);
 
-        if (!CheckBeforeSave(silent, header, lines)) {
-            refused.refusal = BillRefusalKind::Invalid;
-            refused.text = quiet.first;
-            return refused;
-        }
+        if (!CheckBeforeSave(silent, header, lines))
+            return BillResult::refused(BillRefusalKind::Invalid, quiet.first, draft.number);
     } catch (const DbError& e) {
-        BillResult failed;
-        failed.outcome = BillOutcome::Failed;
-        failed.text = e.message();
-        return failed;
+        return BillResult::failed(e.message());
     }
     return Store(header, lines, isNew, draft.number, draft.version, draft.moment);
 }
@@ -286,19 +288,10 @@ BillResult BillService::Store(const HeaderValues& screenHeader, BillLineModel& l
         lines.PrepareLinesForSave();
         problem = lines.SaveProblem();
     } catch (const DbError& e) {
-        BillResult failed;
-        failed.outcome = BillOutcome::Failed;
-        failed.text = e.message();
-        return failed;
+        return BillResult::failed(e.message());
     }
-    if (!problem.isEmpty()) {
-        BillResult refused;
-        refused.outcome = BillOutcome::Refused;
-        refused.refusal = BillRefusalKind::Invalid;
-        refused.text = problem;
-        refused.number = oldNumber;
-        return refused;
-    }
+    if (!problem.isEmpty())
+        return BillResult::refused(BillRefusalKind::Invalid, problem, oldNumber);
     const QList<int> rows = lines.validRows();
 
     // Prepared statements go after the transaction has ended (PostgreSQL cannot free them
@@ -409,8 +402,7 @@ BillResult BillService::Store(const HeaderValues& screenHeader, BillLineModel& l
                 throw BillRefusal(QStringLiteral("单据号") + n + QStringLiteral("已经存在,不能保存!"),
                                   BillRefusalKind::NumberTaken);
             at = at.addSecs(1);
-            n = m_kind.header.makeNumber ? m_kind.header.makeNumber(s, at)
-                                         : MakeBillNumber(m_kind.id.prefix, at);
+            n = NumberAt(at);
         }
 
         writeLog(s, (isNew ? QStringLiteral("新增") : QStringLiteral("修改")) + m_kind.id.noun +
@@ -571,6 +563,12 @@ BillResult BillService::Audit(const QString& number, std::optional<int> version,
         result.missingWarehouses = poster.missingWarehouses();
         tx.commit();
     });
+}
+
+QString BillService::NumberAt(const QDateTime& moment) const
+{
+    return m_kind.header.makeNumber ? m_kind.header.makeNumber(m_session, moment)
+                                    : MakeBillNumber(m_kind.id.prefix, moment);
 }
 
 QString BillService::UnauditRefusal(const QString& number, const HeaderValues& header)

@@ -60,6 +60,9 @@ enum class BillOutcome
 
 struct BillResult
 {
+    static BillResult refused(BillRefusalKind kind, const QString& text, const QString& number = {});
+    static BillResult failed(const QString& text);
+
     BillOutcome outcome = BillOutcome::Done;
     BillRefusalKind refusal = BillRefusalKind::None;
     QString text;
@@ -128,6 +131,9 @@ public:
     // The lines of the editor stored under the header: the transaction of a save.
     BillResult Store(const HeaderValues& header, BillLineModel& lines, bool isNew, const QString& oldNumber,
                      std::optional<int> version, const QDateTime& moment);
+    // The number a new bill of this kind gets at a moment (the kind's own rule, else the
+    // prefix with the date and time).
+    QString NumberAt(const QDateTime& moment) const;
     // Why the un-audit of the stored bill would be refused (the kind's own reason, then its
     // debt); empty when it may go ahead. Read before asking the user.
     QString UnauditRefusal(const QString& number, const HeaderValues& header);
