@@ -1,5 +1,6 @@
 #include "billlines.h"
 
+#include "packs.h"
 #include "lists.h"
 #include "prompter.h"
 #include "session.h"
@@ -274,7 +275,7 @@ void BillLineModel::fillFromGoods(int row, const Row& goods)
 {
     BillLine& line = m_lines[row];
     const QString code = text(goods, "编码");
-    const QString unit = text(goods, "单位").trimmed().left(1);
+    const QString unit = SmallestUnitOf(text(goods, "单位"));
     setText(row, LineRole::Code, code);
     setText(row, LineRole::Name, text(goods, "品名"));
     if (m_config.fillProductionDate)
@@ -414,7 +415,7 @@ GoodsSelectionEntry BillLineModel::selectionEntry(const Row& searchRow) const
 {
     GoodsSelectionEntry e;
     e.code = text(searchRow, "编码");
-    e.unit = text(searchRow, "单位").trimmed().left(1);
+    e.unit = SmallestUnitOf(text(searchRow, "单位"));
     e.quantity = QStringLiteral("1");
     e.warehouse = m_config.defaultWarehouse;
     e.discount = QStringLiteral("1");
@@ -444,9 +445,9 @@ bool BillLineModel::LeaveUnitCell(int row)
     const auto goods = GoodsUnits::read(m_session.db, code);
     QString unit = typed;
     if (digit) {
-        const QString names = goods ? goods->names.trimmed() : QString();
+        const QStringList names = goods ? PackUnitNames(goods->packing, goods->names) : QStringList();
         const int n = typed.at(0).digitValue();
-        unit = n <= names.size() ? names.mid(n - 1, 1) : QString();
+        unit = n <= names.size() ? names.at(n - 1) : QString();
     }
     if (unit.isEmpty() || !goods || !PackingHasUnit(goods->packing, unit)) {
         m_session.prompter.warn(QStringLiteral("此产品没有定义此单位！"));
@@ -734,7 +735,7 @@ QString BillLineModel::unitHint(int row) const
     if (code.isEmpty())
         return {};
     const auto goods = GoodsUnits::read(m_session.db, code);
-    const QString names = goods ? goods->names.trimmed() : QString();
+    const QStringList names = goods ? PackUnitNames(goods->packing, goods->names) : QStringList();
     if (names.isEmpty())
         return {};
     QString hint = m_config.unitHintPrefix + names.at(0);

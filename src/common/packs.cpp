@@ -54,16 +54,63 @@ void appendPart(QString& text, __int128 count, const QString& unit)
         text += QString::number(qint64(count)) + unit;
 }
 
+// One character of a text, a surrogate pair kept whole.
+QStringList characters(const QString& text)
+{
+    QStringList out;
+    for (qsizetype i = 0; i < text.size(); ++i) {
+        if (text.at(i).isHighSurrogate() && i + 1 < text.size()) {
+            out.append(text.mid(i, 2));
+            ++i;
+        } else {
+            out.append(QString(text.at(i)));
+        }
+    }
+    return out;
+}
+
 } // namespace
+
+QStringList PackUnitNames(const QString& packing, const QString& names)
+{
+    const QString stored = names.trimmed();
+    const QStringList parts = packing.trimmed().split(QLatin1Char('*'));
+    QStringList fromPacking;
+    bool readable = !packing.trimmed().isEmpty() && parts.size() <= 3;
+    for (const QString& part : parts) {
+        if (!readable)
+            break;
+        qsizetype i = 0;
+        while (i < part.size() && part.at(i) >= u'0' && part.at(i) <= u'9')
+            ++i;
+        const QString name = part.mid(i).trimmed();
+        if (i == 0 || name.isEmpty())
+            readable = false;
+        else
+            fromPacking.append(name);
+    }
+    if (readable && (stored.isEmpty() || fromPacking.join(QString()) == stored))
+        return fromPacking;
+    return characters(stored);
+}
+
+QString SmallestUnitOf(const QString& unitText)
+{
+    const QString t = unitText.trimmed();
+    const qsizetype star = t.indexOf(QLatin1Char('*'));
+    return (star < 0 ? t : t.left(star)).trimmed();
+}
 
 QString SplitIntoPacks(const Decimal& q, const QString& packing, const QString& names)
 {
     try {
-        const qsizetype units = names.size();
+        const QStringList unitNames =
+            names.trimmed().isEmpty() ? QStringList() : PackUnitNames(packing, names);
+        const qsizetype units = unitNames.size();
         if (units < 1 || units > 3 || q.isZero())
             return {};
         const auto numbers = packingRatios(packing);
-        const QString u1 = names.mid(0, 1);
+        const QString u1 = unitNames.at(0);
         QString text;
         if (units == 3) {
             const auto n1 = ratio(numbers, 1);
@@ -76,17 +123,17 @@ QString SplitIntoPacks(const Decimal& q, const QString& packing, const QString& 
             const __int128 mid = (whole / *n2) % *n1;
             const __int128 small = whole - big * perBig - mid * *n2;
             appendPart(text, big, u1);
-            appendPart(text, mid, names.mid(1, 1));
-            appendPart(text, small, names.mid(2, 1));
+            appendPart(text, mid, unitNames.at(1));
+            appendPart(text, small, unitNames.at(2));
         } else if (units == 2) {
             const auto n1 = ratio(numbers, 1);
             if (!n1)
                 return {};
             if (!q.isWhole())
-                return q.toString() + names.mid(1, 1);
+                return q.toString() + unitNames.at(1);
             const qint64 whole = q.truncated();
             appendPart(text, whole / *n1, u1);
-            appendPart(text, whole % *n1, names.mid(1, 1));
+            appendPart(text, whole % *n1, unitNames.at(1));
         } else {
             if (numbers.isEmpty() || !numbers.first())
                 return {};
@@ -117,14 +164,13 @@ QString GoodsPackText(Database& db, const Decimal& q, const QString& code)
 QString GoodsUnitPriceText(Database& db, const Decimal& x, const Decimal& y, const QString& code)
 {
     try {
-        const auto names = db.scalar(QStringLiteral("select 换算数 from 商品 where 编码=?"), {code});
-        if (!names)
+        const Rows rows =
+            db.query(QStringLiteral("select 柜组,换算数 from 商品 where 编码=?"), {code});
+        if (rows.isEmpty())
             return {};
-        const QString n = names->toString();
-        QString unit;
-        if (!n.isEmpty())
-            unit = n.at(n.size() - 1).isLowSurrogate() && n.size() > 1 ? n.right(2) : n.right(1);
-        return (x / y).toString() + unit;
+        const QStringList names = PackUnitNames(rows.first().value(QStringLiteral("柜组")).toString(),
+                                                rows.first().value(QStringLiteral("换算数")).toString());
+        return (x / y).toString() + (names.isEmpty() ? QString() : names.last());
     } catch (...) {
         return {};
     }

@@ -1,11 +1,13 @@
 #include "goods.h"
 
+#include "packs.h"
 #include "categories.h"
 #include "masterlist.h"
 #include "prompter.h"
 #include "rights.h"
 #include "stocktables.h"
 
+#include <algorithm>
 #include <QDate>
 
 namespace mzt {
@@ -199,9 +201,7 @@ PackSpec PackSpec::fromStored(const QString& specification, const QString& unitN
     if (!readable) {
         names.clear();
         counts.clear();
-        const QString n = unitNames.trimmed();
-        for (int i = 0; i < n.size() && i < 3; ++i)
-            names.append(QString(n.at(i)));
+        names = PackUnitNames(QString(), unitNames).mid(0, 3);
         while (counts.size() < names.size())
             counts.append(QStringLiteral("1"));
     }
@@ -420,6 +420,21 @@ std::optional<GoodsEditor::SaveResult> GoodsEditor::checkForm(const GoodsForm& f
     if (f.quickCode.trimmed().isEmpty())
         return refuseMissing(QStringLiteral("速记码"), GoodsField::QuickCode);
     if (f.packChanged || m_mode == Mode::Add) {
+        // A unit is named whole in the packing text ("1公斤*12袋"): a digit or "*" in a name
+        // would split it, and two units of one name could not be told apart in a bill.
+        const QString units[] = {f.pack.u1.trimmed(), f.pack.u2.trimmed(), f.pack.u3.trimmed()};
+        const GoodsField fields[] = {GoodsField::Unit1, GoodsField::Unit2, GoodsField::Unit3};
+        for (int i = 0; i < f.pack.unitCount(); ++i) {
+            const bool badChar = std::any_of(units[i].begin(), units[i].end(), [](QChar c) {
+                return (c >= u'0' && c <= u'9') || c == u'*';
+            });
+            if (badChar)
+                return refuse(QStringLiteral("计量单位的名称不能含有数字或*号,请重新选择!"), fields[i]);
+            for (int j = 0; j < i; ++j) {
+                if (units[j] == units[i])
+                    return refuse(QStringLiteral("同一商品的各级计量单位不能同名,请重新选择!"), fields[i]);
+            }
+        }
         int which = 0;
         const QString problem = f.pack.ratioProblem(&which);
         if (!problem.isEmpty())
@@ -839,7 +854,7 @@ GoodsSelectionEntry GoodsList::selectionEntry(const QString& code, const QString
 {
     GoodsSelectionEntry e;
     e.code = code;
-    e.unit = unitText.left(1);
+    e.unit = SmallestUnitOf(unitText);
     e.warehouse = warehouse;
     e.price = Decimal::fromVariant(retailPrice).toString();
     e.name = name;

@@ -91,6 +91,8 @@ enum class GoodsField
     Barcode,
     Supplier,
     Unit1,
+    Unit2,
+    Unit3,
     Ratio1,
     Ratio2,
     PurchasePrice,

@@ -1,5 +1,6 @@
 #include "pos.h"
 
+#include "packs.h"
 #include "billfamilies.h"
 #include "cashledger.h"
 #include "masterlist.h"
@@ -284,7 +285,7 @@ bool PosSale::ScanBarcode(const QString& barcode)
         return false;
     }
     const QString code = found.first().value(0).toString().trimmed();
-    const QString smallest = found.first().value(1).toString().trimmed().left(1);
+    const QString smallest = SmallestUnitOf(found.first().value(1).toString());
     for (int row = 0; row < m.lineCount(); ++row) {
         if (m.cell(row, LineRole::Code).trimmed() == code &&
             m.cell(row, LineRole::Unit).trimmed() == smallest) {

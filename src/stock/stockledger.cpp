@@ -99,7 +99,7 @@ QString packText(const Decimal& quantity, const GoodsUnits& goods)
 
 QString GoodsUnits::smallestUnit() const
 {
-    return unit.trimmed().left(1);
+    return SmallestUnitOf(unit);
 }
 
 Decimal GoodsUnits::factor(const QString& lineUnit) const
@@ -140,13 +140,29 @@ Decimal BaseQuantity(const GoodsUnits& goods, const QString& lineUnit, const Dec
 
 bool PackingHasUnit(const QString& packing, const QString& unit)
 {
-    return !unit.isEmpty() && packing.contains(unit);
+    const QString u = unit.trimmed();
+    if (u.isEmpty())
+        return false;
+    const QStringList names = PackUnitNames(packing, QString());
+    return names.isEmpty() ? packing.contains(u) : names.contains(u);
 }
 
 Decimal UnitFactor(const QString& packing, const QString& unit)
 {
     if (unit.isEmpty())
         return Decimal(1);
+    const QStringList names = PackUnitNames(packing, QString());
+    if (!names.isEmpty()) {
+        // Whole names: 斤 is not 公斤. The count of each unit is written before its name.
+        const qsizetype index = names.indexOf(unit.trimmed());
+        if (index < 0)
+            return Decimal(1);
+        const auto numbers = packingNumbers(packing);
+        Decimal factor(1);
+        for (qsizetype i = index + 1; i < names.size() && i < numbers.size(); ++i)
+            factor *= Decimal(numbers.at(i).value);
+        return factor;
+    }
     const qsizetype at = packing.indexOf(unit);
     if (at < 0)
         return Decimal(1);

@@ -1,5 +1,7 @@
 #include "billlines.h"
 #include "lists.h"
+#include "packs.h"
+#include "stockledger.h"
 #include "testdb.h"
 
 #include <QAbstractItemModelTester>
@@ -144,6 +146,8 @@ private slots:
             {"B001", "ZJYL", "整件饮料", "件*1", "件", 1, "1件", "件", "10", "否", "6901234500028"},
             {"C001", "JKYL", "旧款饮料", "瓶*1", "瓶", 1, "1瓶", "瓶", "3", "是", "6909999900001"},
             {"D001", "BG", "饼干", "包*12", "件", 12, "1件*12包", "件包", "1", "否", "6901234500035"},
+            // A unit of two characters.
+            {"K001", "DAMI", "大米", "公斤*10", "袋", 10, "1袋*10公斤", "袋公斤", "6", "否", "6901234500042"},
             // Its quick code holds A001 and sorts before A001's.
             {"Z900", "A001X", "杂货", "个*1", "个", 1, "1个", "个", "9", "否", "333"},
         };
@@ -372,6 +376,34 @@ private slots:
         QCOMPARE(model().unitHint(0), QStringLiteral("单位转换:按1为 件/  按2为 包"));
         enterCode(0, QStringLiteral("B001"));
         QCOMPARE(model().unitHint(0), QStringLiteral("单位转换:按1为 件"));
+    }
+
+    // 公斤 is one unit, not 公 and 斤: the hint, the keys, a typed name and the quantity.
+    void unitsOfSeveralCharacters()
+    {
+        enterCode(0, QStringLiteral("K001"));
+        QCOMPARE(model().cell(0, Unit), QStringLiteral("公斤"));
+        QCOMPARE(model().unitHint(0), QStringLiteral("单位转换:按1为 袋/  按2为 公斤"));
+        model().setCell(0, Unit, QStringLiteral("1"));
+        QVERIFY(model().LeaveUnitCell(0));
+        QCOMPARE(model().cell(0, Unit), QStringLiteral("袋"));
+        QCOMPARE(model().cell(0, Price), QStringLiteral("60.00"));
+        model().setCell(0, Unit, QStringLiteral("2"));
+        QVERIFY(model().LeaveUnitCell(0));
+        QCOMPARE(model().cell(0, Unit), QStringLiteral("公斤"));
+        QCOMPARE(model().cell(0, Price), QStringLiteral("6.00"));
+        model().setCell(0, Unit, QStringLiteral("斤"));
+        QVERIFY(!model().LeaveUnitCell(0));
+        QCOMPARE(model().cell(0, Unit), QStringLiteral("公斤"));
+
+        const auto goods = GoodsUnits::read(m_s->db(), QStringLiteral("K001"));
+        QVERIFY(goods);
+        QCOMPARE(goods->smallestUnit(), QStringLiteral("公斤"));
+        QCOMPARE(BaseQuantity(*goods, QStringLiteral("袋"), Decimal(3)), Decimal(30));
+        QCOMPARE(BaseQuantity(*goods, QStringLiteral("公斤"), Decimal(3)), Decimal(3));
+        QCOMPARE(SplitIntoPacks(Decimal(35), goods->packing, goods->names), QStringLiteral("3袋5公斤"));
+        QCOMPARE(UnitFactor(QStringLiteral("1箱*4袋*10公斤"), QStringLiteral("袋")), Decimal(10));
+        QVERIFY(!PackingHasUnit(goods->packing, QStringLiteral("斤")));
     }
 
     // A stored line has no base price: a unit change asks the price rule again.

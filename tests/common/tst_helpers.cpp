@@ -186,6 +186,14 @@ private slots:
                                                         << "9999999999件"
                                                         << "件"
                                                         << "";
+        QTest::newRow("units of several characters") << "130"
+                                                     << "1大箱*4小盒*25千克"
+                                                     << "大箱小盒千克"
+                                                     << "1大箱1小盒5千克";
+        QTest::newRow("names that do not match the packing") << "25"
+                                                             << "1箱*10公斤"
+                                                             << "箱斤"
+                                                             << "2箱5斤";
         QTest::newRow("no names") << "300" << packing3 << ""
                                   << "";
         QTest::newRow("four names") << "300" << packing3 << "件袋包个"

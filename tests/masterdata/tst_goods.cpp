@@ -88,6 +88,8 @@ private slots:
     void noWarehouseOpensWarehouses();
     void requiredBoxes_data();
     void requiredBoxes();
+    void unitNames_data();
+    void unitNames();
     void barcodeDuplicates_data();
     void barcodeDuplicates();
     void changeKeepsUntouchedUnits();
@@ -460,6 +462,53 @@ void TestGoods::noWarehouseOpensWarehouses()
     QCOMPARE(s.db().countRows(QStringLiteral("商品")), 0);
     QCOMPARE(s.db().countRows(QStringLiteral("库存")), 0);
     QVERIFY(editor.mayOpenWarehouses());
+}
+
+void TestGoods::unitNames_data()
+{
+    QTest::addColumn<QString>("u1");
+    QTest::addColumn<QString>("u2");
+    QTest::addColumn<QString>("refusal"); // empty: saved
+    QTest::addColumn<QString>("specification");
+    QTest::addColumn<QString>("unitText");
+    QTest::newRow("two characters") << "袋" << "公斤" << "" << "1袋*10公斤" << "公斤*10";
+    QTest::newRow("a digit") << "袋" << "5斤" << "计量单位的名称不能含有数字或*号,请重新选择!" << "" << "";
+    QTest::newRow("a star") << "箱*" << "公斤" << "计量单位的名称不能含有数字或*号,请重新选择!" << "" << "";
+    QTest::newRow("one name twice") << "袋" << "袋" << "同一商品的各级计量单位不能同名,请重新选择!" << "" << "";
+}
+
+// A unit is stored and read back whole; names that would split or repeat are refused.
+void TestGoods::unitNames()
+{
+    QFETCH(QString, u1);
+    QFETCH(QString, u2);
+    QFETCH(QString, refusal);
+    QFETCH(QString, specification);
+    QFETCH(QString, unitText);
+    TestSession s;
+    addWarehouse(s.db(), QStringLiteral("一号库"));
+    GoodsEditor editor(s.session());
+    editor.startAdd();
+    GoodsForm f = goodsForm(QStringLiteral("01"), QStringLiteral("1"));
+    f.pack.u1 = u1;
+    f.pack.u2 = u2;
+    f.pack.n1 = QStringLiteral("10");
+    const GoodsEditor::SaveResult r = editor.AddGoods(f);
+    if (!refusal.isEmpty()) {
+        QCOMPARE(r.status, GoodsEditor::SaveStatus::Refused);
+        QCOMPARE(s.prompter().last(), refusal);
+        QCOMPARE(s.db().countRows(QStringLiteral("商品")), 0);
+        return;
+    }
+    QCOMPARE(r.status, GoodsEditor::SaveStatus::Saved);
+    const Rows rows = s.db().query(QStringLiteral("select 柜组,单位,大包装,换算数 from 商品"));
+    QCOMPARE(rows.size(), 1);
+    QCOMPARE(rows.first().value(QStringLiteral("柜组")).toString(), specification);
+    QCOMPARE(rows.first().value(QStringLiteral("单位")).toString(), unitText);
+    QCOMPARE(rows.first().value(QStringLiteral("大包装")).toString(), u1);
+    const PackSpec back = PackSpec::fromStored(specification, rows.first().value(QStringLiteral("换算数")).toString());
+    QCOMPARE(back.u1, u1);
+    QCOMPARE(back.u2, u2);
 }
 
 void TestGoods::requiredBoxes_data()

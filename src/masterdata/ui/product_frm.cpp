@@ -798,6 +798,12 @@ void TFrm_product::focusField(GoodsField field, int priceIndex)
     case GoodsField::Unit1:
         w = m_units[0];
         break;
+    case GoodsField::Unit2:
+        w = m_units[1];
+        break;
+    case GoodsField::Unit3:
+        w = m_units[2];
+        break;
     case GoodsField::Ratio1:
         w = m_ratios[0];
         break;
