@@ -201,7 +201,19 @@ bool BillEngine::showAt(int position)
 void BillEngine::open()
 {
     d->singleNumber.clear();
-    showLastBill();
+    if (!m_kind.query.opensEmpty) {
+        showLastBill();
+        return;
+    }
+    try {
+        reloadList();
+    } catch (const DbError& e) {
+        d->list.clear();
+        m_session.prompter.error(e.message());
+    }
+    clearScreen();
+    setState(BillState::Empty);
+    emit billChanged();
 }
 
 void BillEngine::warnMissingWarehouses(const QStringList& missing)
@@ -347,7 +359,15 @@ bool BillEngine::SaveBill()
     d->singleNumber.clear();
     if (m_kind.query.reloadByNumberAfterSave)
         d->orderByNumber = true;
+    // The saved bill stays on screen, also when another workstation's bill now comes last.
     showLastBill();
+    if (result.stored && number() != result.number) {
+        const auto at = std::find_if(d->list.cbegin(), d->list.cend(), [&result](const Row& r) {
+            return r.value(numberColumn).toString() == result.number;
+        });
+        if (at != d->list.cend())
+            showAt(int(at - d->list.cbegin()));
+    }
     return result.stored;
 }
 

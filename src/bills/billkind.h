@@ -182,6 +182,8 @@ struct BillTexts
     QString unauditQuestion = QStringLiteral("真的要反审单据吗？"); // title "单据反审"
     bool logUnauditBeforeQuestion = false;
     QString closeQuestion; // "您现正在录入其它入库单,要退出吗？" (title "进销存软件")
+    // "功能操作键说明" (F1 while a new bill is entered); empty: the kind has none.
+    QString keysHelp;
 };
 
 // Printing a bill and the query window's statement.
@@ -191,6 +193,10 @@ struct BillPrintSetup
     QString title;        // "其它入库信息报表"
     QString sql;          // one bound value: the bill number
     QString querySql;     // the query window's detail print; empty: sql
+    // The ▲ menu: the entry that opens the template in the designer, and whether
+    // "设计报表标题" (the company information printed in every title) is offered beside it.
+    QString designCaption = QStringLiteral("设计打印报表");
+    bool designTitle = false;
     // A reason to refuse printing a stored bill (its header row as stored); empty: printed.
     std::function<QString(const HeaderValues& header)> refusal;
     // "打印对账单": the bills the filters find, one row each, with their sums (金额合计,
@@ -219,6 +225,8 @@ struct BillQuerySetup
     QString defaultSort;     // used when the choice is empty
     bool onOpen = true;      // the query window lists at once when it opens
     bool reloadByNumberAfterSave = false; // the unaudited list is re-read "order by 单号" after a save
+    // The window opens with no bill on screen, its unaudited bills a page key away (销售出货).
+    bool opensEmpty = false;
     // The unaudited list only holds the bills this condition admits (" and …" with its bound
     // values, e.g. the counter's own site); empty: every unaudited bill. listByNumber orders
     // the list by 单号 instead of by date and time.

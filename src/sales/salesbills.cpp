@@ -209,6 +209,12 @@ BillKind makeSalesOutbound()
 
     k.print.templateFile = QStringLiteral("zcfrf/printreport3_new.frf");
     k.print.title = QStringLiteral("商品销售信息报表");
+    k.print.designCaption = QStringLiteral("设计销售报表");
+    k.print.designTitle = true;
+    k.query.opensEmpty = true;
+    k.texts.keysHelp = QStringLiteral(
+        "新增单据：点击［新增］按钮开始输入销售单.\r删除行：清空表格中的［速记码］内容,点［保存］按钮后即可完成删除.\r"
+        "增加行：键盘一直按回车(Enter)换行.\r查找单据：点［查找］按钮可以打开查询窗口.\r");
     k.print.sql = QStringLiteral(
         "select DISTINCT 客户.公司名,电话一,销售主.单号,销售子.品名,大单位,件数量,销售子.件售价,销售子.金额,"
         "销售主.帐户,销售主.金额合计,操作员,销售子.备注,序号,进率,商品.保质期 as 保质期1,销售主.备注 as "
@@ -264,6 +270,7 @@ BillKind makeSalesReturn()
 
     k.print.templateFile = QStringLiteral("zcfrf/khthgl_report_modi_new_1.frf");
     k.print.title = QStringLiteral("客户退货信息报表");
+    k.print.designCaption = QStringLiteral("设计销售报表");
     k.print.sql = QStringLiteral(
         "select DISTINCT "
         "公司名,电话一,销售退货主.单号,品名,大单位,件数量,件售价,金额,帐户,销售退货主.金额合计,"

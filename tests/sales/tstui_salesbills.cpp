@@ -13,7 +13,10 @@
 #include "xsthgl_modi_frm.h"
 #include "xsthgl_modi_loc_frm.h"
 
+#include <QAction>
 #include <QApplication>
+#include <QMenu>
+#include <QToolButton>
 #include <QCheckBox>
 #include <QComboBox>
 #include <QLabel>
@@ -118,6 +121,7 @@ private slots:
     void customerBrowserAndModify();
     void customerListWhileTyping_data();
     void customerListWhileTyping();
+    void opensEmptyAndKeepsTheSavedBill();
 };
 
 void TestSalesBillWindows::salesBillByKeyboard()
@@ -203,6 +207,49 @@ void TestSalesBillWindows::salesBillByKeyboard()
     QCOMPARE(w.codeBox()->text(), QStringLiteral("K001"));
     QCOMPARE(Decimal::fromText(w.arrearsBox()->text()), Decimal::fromText(u"300.4"));
     QCOMPARE(lines->currentRow(), 0);
+}
+
+// The window opens with no bill, its unaudited bills a page key away; a saved bill stays on
+// screen though another bill sorts after it; the key guide and the ▲ entries of the sales bill.
+void TestSalesBillWindows::opensEmptyAndKeepsTheSavedBill()
+{
+    TestSession s;
+    fill(s);
+    QString later;
+    {
+        Tfrm_sell first(s.session());
+        later = storeBill(first, QStringLiteral("乙超市"), QStringLiteral("A01"));
+    }
+    QVERIFY(!later.isEmpty());
+    s.db().exec(QStringLiteral("update 销售主 set 日期='2099-01-01' where 单号=?"), {later});
+
+    Tfrm_sell w(s.session());
+    showActive(&w);
+    QCOMPARE(w.engine().state(), BillState::Empty);
+    QCOMPARE(w.numberField()->text(), QString());
+    auto* help = w.findChild<QAction*>(QStringLiteral("keysHelp"));
+    QVERIFY(help);
+    QVERIFY(!help->isVisible());
+    press(Qt::Key_PageUp, Qt::ControlModifier);
+    QCOMPARE(w.numberField()->text(), later);
+
+    press(Qt::Key_F2);
+    QVERIFY(help->isVisible());
+    press(Qt::Key_F1);
+    QCOMPARE(s.prompter().shown.last().title, QStringLiteral("功能操作键说明"));
+    QVERIFY(s.prompter().last().startsWith(QStringLiteral("新增单据：点击［新增］按钮开始输入销售单.\n")));
+    w.cancelEdit();
+
+    const QString saved = storeBill(w, QStringLiteral("甲商店"), QStringLiteral("A02"));
+    QVERIFY(!saved.isEmpty());
+    QCOMPARE(w.numberField()->text(), saved);
+    QCOMPARE(w.nameBox()->text(), QStringLiteral("甲商店"));
+    QVERIFY(!help->isVisible());
+
+    QStringList entries;
+    for (const QAction* a : w.designButton()->menu()->actions())
+        entries << a->text();
+    QCOMPARE(entries, (QStringList{QStringLiteral("设计销售报表"), QStringLiteral("设计报表标题")}));
 }
 
 void TestSalesBillWindows::unknownCustomer_data()

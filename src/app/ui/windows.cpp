@@ -1,4 +1,5 @@
 #include "windowregistry.h"
+#include "windowopener.h"
 
 #include "hwxx_info_frm.h"
 #include "hyxx_frm.h"
@@ -45,8 +46,8 @@ void registerAllWindows()
     registry.add(QStringLiteral("Tfrm_hwxx_info"), [](Session& s, QWidget* p, int) { return new Tfrm_hwxx_info(s, p); });
     registry.add(QStringLiteral("Tfrm_ywy_info"), [](Session& s, QWidget* p, int) { return new Tfrm_ywy_info(s, p); });
     registry.add(QStringLiteral("Tfrm_hyxx"), [](Session& s, QWidget* p, int) { return new Tfrm_hyxx(s, p); });
-    // The list windows open their import windows through the registry.
-    MasterListWindow::setWindowLookup([](const QString& windowClass) -> MasterListWindow::WindowFactory {
+    // Windows open the windows of other folders (imports, company information) through the registry.
+    SetWindowLookup([](const QString& windowClass) -> WindowFactory {
         const WindowRegistry::Factory make = WindowRegistry::instance().factory(windowClass);
         if (!make)
             return {};

@@ -1,4 +1,6 @@
 #include "billwindow.h"
+#include "windowopener.h"
+#include "rights.h"
 
 #include "billlineeditor.h"
 #include "decimal.h"
@@ -274,6 +276,20 @@ void BillWindow::buildToolBar()
         m_actions.insert(spec.button, action);
     }
 
+    if (!m_kind.texts.keysHelp.isEmpty()) {
+        m_keysHelp = new QAction(style()->standardIcon(QStyle::SP_MessageBoxQuestion), QStringLiteral("说明"), this);
+        m_keysHelp->setObjectName(QStringLiteral("keysHelp"));
+        m_keysHelp->setToolTip(QStringLiteral("功能操作键说明  (F1)"));
+        m_keysHelp->setStatusTip(QStringLiteral("功能操作键说明"));
+        m_keysHelp->setShortcut(QKeySequence(Qt::Key_F1));
+        m_keysHelp->setShortcutContext(Qt::WindowShortcut);
+        m_toolBar->insertAction(m_actions[BillButton::Delete], m_keysHelp);
+        addAction(m_keysHelp);
+        connect(m_keysHelp, &QAction::triggered, this, [this] {
+            QString text = m_kind.texts.keysHelp;
+            m_session.prompter.message(text.replace(QLatin1Char('\r'), QLatin1Char('\n')), QStringLiteral("功能操作键说明"));
+        });
+    }
     connect(m_actions[BillButton::New], &QAction::triggered, this, [this] { newBill(); });
     connect(m_actions[BillButton::Modify], &QAction::triggered, this, [this] { modifyBill(); });
     connect(m_actions[BillButton::Save], &QAction::triggered, this, [this] { saveBill(); });
@@ -339,8 +355,22 @@ QWidget* BillWindow::buildFooter()
     m_designButton->setStyleSheet(QStringLiteral("QToolButton::menu-indicator { image: none; width: 0px; }"));
     m_designButton->setFocusPolicy(Qt::NoFocus);
     auto* menu = new QMenu(m_designButton);
-    QAction* design = menu->addAction(QStringLiteral("设计打印报表"));
+    QAction* design = menu->addAction(m_kind.print.designCaption);
+    design->setObjectName(QStringLiteral("designReport"));
     connect(design, &QAction::triggered, this, [this] { designReport(); });
+    if (m_kind.print.designTitle) {
+        // The title of every printed bill is the company information.
+        QAction* title = menu->addAction(QStringLiteral("设计报表标题"));
+        title->setObjectName(QStringLiteral("designTitle"));
+        title->setEnabled(CanOpenWindow(QStringLiteral("Tfrm_reprot")));
+        connect(title, &QAction::triggered, this,
+                [this] {
+                    bool allowed = false;
+                    run([this, &allowed] { allowed = CheckRight(m_session, QStringLiteral("更改公司信息")); });
+                    if (allowed)
+                        OpenWindowModal(m_session, this, QStringLiteral("Tfrm_reprot"));
+                });
+    }
     m_designButton->setMenu(menu);
     row->addWidget(m_designButton);
     return footer;
@@ -353,6 +383,12 @@ void BillWindow::applyState(BillState state)
         it.value()->setEnabled(t.isEnabled(it.key()));
     m_actions[BillButton::Audit]->setVisible(t.auditVisible);
     m_actions[BillButton::Unaudit]->setVisible(t.unauditVisible);
+    if (m_keysHelp) {
+        // Shown while a new bill is entered, as a guide to the keys.
+        const bool help = state == BillState::Editing && m_engine->isNewBill();
+        m_keysHelp->setVisible(help);
+        m_keysHelp->setEnabled(help);
+    }
 
     const bool editing = state == BillState::Editing;
     m_lines->setEditing(editing);

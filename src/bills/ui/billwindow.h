@@ -109,6 +109,7 @@ private:
     BillLineEditor* m_lines = nullptr;
     QHash<QString, QLineEdit*> m_footer;
     QToolButton* m_designButton = nullptr;
+    QAction* m_keysHelp = nullptr; // "功能操作键说明", kinds that have one
     bool m_closing = false; // closeRequested: no question
 };
 

@@ -1,4 +1,5 @@
 #include "masterlistwindow.h"
+#include "windowopener.h"
 
 #include "datagrid.h"
 #include "editsmode.h"
@@ -49,40 +50,16 @@ void setComboBase(QComboBox* combo, bool enabled)
     combo->setPalette(pal);
 }
 
-MasterListWindow::WindowLookup& windowLookup()
-{
-    static MasterListWindow::WindowLookup lookup;
-    return lookup;
-}
-
 } // namespace
-
-void MasterListWindow::setWindowLookup(WindowLookup lookup)
-{
-    windowLookup() = std::move(lookup);
-}
 
 bool MasterListWindow::canOpenWindow(const QString& windowClass)
 {
-    return windowLookup() && windowLookup()(windowClass);
+    return CanOpenWindow(windowClass);
 }
 
 bool MasterListWindow::openWindow(const QString& windowClass)
 {
-    if (!canOpenWindow(windowClass))
-        return false;
-    const WindowFactory make = windowLookup()(windowClass);
-    std::unique_ptr<QDialog> w;
-    try {
-        w.reset(make(m_session, this));
-    } catch (const DbError& e) {
-        m_session.prompter.error(e.message());
-        return false;
-    }
-    if (!w)
-        return false;
-    w->exec();
-    return true;
+    return OpenWindowModal(m_session, this, windowClass);
 }
 
 MasterListWindow::MasterListWindow(Session& session, std::unique_ptr<MasterListLogic> logic,

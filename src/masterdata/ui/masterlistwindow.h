@@ -148,11 +148,7 @@ public:
     // A row of controls under the boxes for window-specific panels.
     QVBoxLayout* extraArea() const { return m_extra; }
 
-    // Other windows by class name (the import windows), looked up through the program's
-    // window registry, which sets the look-up once at start-up.
-    using WindowFactory = std::function<QDialog*(Session&, QWidget* parent)>;
-    using WindowLookup = std::function<WindowFactory(const QString& windowClass)>;
-    static void setWindowLookup(WindowLookup lookup);
+    // Other windows by class name (the import windows), through the program's window look-up.
     static bool canOpenWindow(const QString& windowClass);
     // Runs the window modally and frees it; false when it is not available.
     bool openWindow(const QString& windowClass);
