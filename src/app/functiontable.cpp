@@ -118,6 +118,13 @@ QList<FunctionEntry> build()
         e("[报表与统计]", "商品销售毛利核算", {F}, "商品销售毛利核算", "毛利核算", "Tfrm_spxshs"),
         e("[报表与统计]", "进货促销情况查询", {P}, "进货促销情况表", "供商促销汇总", "Tfrm_jhcxqk"),
         e("[报表与统计]", "商品销售促销查询", {S}, "商品销售促销查询", "促销查询", "Tfrm_spcxqk"),
+        // The manager's queries: the money lists with nothing that writes, and two reports.
+        onPage(e("[经理查询]", "客户应收款查询", {}, "", "经理客户查询", "Tfrm_xsyskgl"), ManagerQueryPage),
+        onPage(e("[经理查询]", "客户收款查询", {}, "", "经理客户查询", "Tfrm_xsskgl"), ManagerQueryPage),
+        onPage(e("[经理查询]", "采购应付款查询", {}, "", "经理供应商查询", "Tfrm_cgyfk"), ManagerQueryPage),
+        onPage(e("[经理查询]", "采购付款查询", {}, "", "经理供应商查询", "Tfrm_skgl"), ManagerQueryPage),
+        e("[经理查询]", "商品销售报表", {}, "", "经理商品查询", "Tfrm_report_sellmx"),
+        e("[经理查询]", "采购进货单报表", {}, "", "供商进货汇总", "Tfrm_report_cgjh"),
         hidden(e("[其它功能]", "公司信息设置", {}, "", "更改公司信息", "Tfrm_reprot")),
         hidden(e("[其它功能]", "视频操作演示(业务资料操作)", {}, "", "", "@demo2")),
         hidden(e("[其它功能]", "视频操作演示(建商品资料)", {}, "", "", "@demo1")),
@@ -153,6 +160,7 @@ const QStringList& menuGroups()
     static const QStringList groups = {QStringLiteral("[基础资料]"), QStringLiteral("[采购管理]"),
                                        QStringLiteral("[销售管理]"), QStringLiteral("[仓库管理]"),
                                        QStringLiteral("[财务管理]"), QStringLiteral("[报表与统计]"),
+                                       QStringLiteral("[经理查询]"),
                                        QStringLiteral("[其它功能]"), QStringLiteral("[系统控制]"),
                                        QStringLiteral("[关于软件]")};
     return groups;

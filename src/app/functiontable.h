@@ -11,6 +11,8 @@ enum class OpenMode { Modal, NonModal };
 
 // The function pages of the main window, numbered as their page buttons select them.
 enum FunctionPage { PagePurchase = 1, PageSales = 2, PageStock = 3, PageFinance = 4, PageSystem = 5 };
+// The setup page that opens a money list in the manager's query mode.
+constexpr int ManagerQueryPage = 100;
 
 // One function of the main window: its menu entry, page shortcuts, right and window.
 struct FunctionEntry
@@ -24,7 +26,7 @@ struct FunctionEntry
     QString right;          // empty: no right is tested
     QString window;         // window class, the key of its factory; or a built-in action
     OpenMode mode = OpenMode::Modal;
-    int setupPage = -1;     // page of a multi-page window to open on
+    int setupPage = -1;     // page of a multi-page window to open on; ManagerQueryPage: a list's query mode
     QString logNature;      // written before the window opens, when set
     QString logText;
     QString shortcutMenu;   // caption in the right-click shortcut menu, when it is there

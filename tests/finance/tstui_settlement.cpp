@@ -13,6 +13,10 @@
 #include "paymentlistwindow.h"
 #include "reportpreview.h"
 #include "settlementui.h"
+#include "cgyfk_frm.h"
+#include "skgl_frm.h"
+#include "xsskgl_frm.h"
+#include "xsyskgl_frm.h"
 
 #include <QApplication>
 #include <QComboBox>
@@ -192,6 +196,8 @@ private slots:
     void titleClickListsInThatOrder();
     void collectFromList_data();
     void collectFromList();
+    void managerQuery_data();
+    void managerQuery();
     void printLists_data();
     void printLists();
     void screenshots();
@@ -665,6 +671,56 @@ void TestSettlementWindows::collectFromList()
                         .replace(QStringLiteral("%2"), f.ui.payListClass);
     QCOMPARE(seen, expected);
     QCOMPARE(f.s.prompter().texts(), refused ? QStringList{noRightText()} : QStringList());
+}
+
+void TestSettlementWindows::managerQuery_data()
+{
+    QTest::addColumn<bool>("receivables");
+    QTest::addColumn<bool>("payments");
+    QTest::addColumn<QString>("title");
+    QTest::newRow("receivables") << true << false << "客户应收款查询";
+    QTest::newRow("receipts") << true << true << "客户收款查询";
+    QTest::newRow("payables") << false << false << "采购应付款查询";
+    QTest::newRow("payments") << false << true << "采购付款查询";
+}
+
+// The manager's query lists, exports and prints; it has no button that writes, and a row's
+// Enter or double-click opens no desk.
+void TestSettlementWindows::managerQuery()
+{
+    QFETCH(bool, receivables);
+    QFETCH(bool, payments);
+    QFETCH(QString, title);
+    Fixture f(receivables);
+    f.addDebt(QStringLiteral("B-1"), QStringLiteral("100"));
+    f.addPayment(QStringLiteral("P-1"), QStringLiteral("10"), 0, QStringLiteral("B-1"));
+    const auto query = SettlementListMode::ManagerQuery;
+    std::unique_ptr<SettlementListWindow> list;
+    if (payments)
+        list.reset(receivables ? static_cast<SettlementListWindow*>(new Tfrm_xsskgl(f.s.session(), nullptr, query))
+                               : new Tfrm_skgl(f.s.session(), nullptr, query));
+    else
+        list.reset(receivables ? static_cast<SettlementListWindow*>(new Tfrm_xsyskgl(f.s.session(), nullptr, query))
+                               : new Tfrm_cgyfk(f.s.session(), nullptr, query));
+    showActive(list.get());
+    QCOMPARE(list->windowTitle(), title);
+    QCOMPARE(list->grid()->rowCount(), 1);
+    for (const QString& writes : {f.ui.addDebtButton, QStringLiteral("修改当前单据资料"), QStringLiteral("删除当前选择的单据"),
+                                  f.ui.addPayButton, f.ui.deletePayButton, QStringLiteral("审核单据")})
+        QVERIFY2(!list->button(writes), qPrintable(writes));
+    QVERIFY(list->button(QStringLiteral("导出EXCEL")));
+    QStringList seen;
+    {
+        ModalRecorder recorder;
+        QTest::keyClick(list->grid()->view(), Qt::Key_Return);
+        seen = recorder.seen;
+    }
+    QCOMPARE(seen, QStringList());
+    QVERIFY(f.s.prompter().shown.isEmpty());
+    if (auto* debts = qobject_cast<DebtListWindow*>(list.get())) {
+        debts->AddDebt();
+        QCOMPARE(f.db().countRows(f.c.debtTable), 1);
+    }
 }
 
 void TestSettlementWindows::printLists_data()

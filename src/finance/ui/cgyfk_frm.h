@@ -9,8 +9,9 @@ class Tfrm_cgyfk final : public DebtListWindow
 {
     Q_OBJECT
 public:
-    explicit Tfrm_cgyfk(Session& session, QWidget* parent = nullptr)
-        : DebtListWindow(session, PayablesUi(), parent)
+    explicit Tfrm_cgyfk(Session& session, QWidget* parent = nullptr,
+                      SettlementListMode mode = SettlementListMode::Manage)
+        : DebtListWindow(session, PayablesUi(), mode, parent)
     {
     }
 };

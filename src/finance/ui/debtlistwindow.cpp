@@ -54,15 +54,18 @@ QList<GridColumn> debtColumns(const SettlementUi& ui)
 
 } // namespace
 
-DebtListWindow::DebtListWindow(Session& session, const SettlementUi& ui, QWidget* parent)
-    : SettlementListWindow(session, ui, QStringLiteral(" 处理单据 asc"), parent)
+DebtListWindow::DebtListWindow(Session& session, const SettlementUi& ui, SettlementListMode mode,
+                               QWidget* parent)
+    : SettlementListWindow(session, ui, QStringLiteral(" 处理单据 asc"), mode, parent)
 {
     setObjectName(ui.debtListClass);
-    setWindowTitle(ui.debtListCaption);
+    setWindowTitle(isManagerQuery() ? ui.debtQueryCaption : ui.debtListCaption);
 
-    addButton(ui.addDebtButton, [this] { AddDebt(); });
-    addButton(QStringLiteral("修改当前单据资料"), [this] { ChangeDebt(); });
-    addButton(QStringLiteral("删除当前选择的单据"), [this] { DeleteDebt(); });
+    if (!isManagerQuery()) {
+        addButton(ui.addDebtButton, [this] { AddDebt(); });
+        addButton(QStringLiteral("修改当前单据资料"), [this] { ChangeDebt(); });
+        addButton(QStringLiteral("删除当前选择的单据"), [this] { DeleteDebt(); });
+    }
     addButton(QStringLiteral("导出EXCEL"), [this] { exportList(); });
     addButton(ui.printDebtButton, [this] { printPreview(); });
     addButton(QStringLiteral("退出管理"), [this] { close(); });
@@ -79,7 +82,9 @@ DebtListWindow::DebtListWindow(Session& session, const SettlementUi& ui, QWidget
     filterGrid()->addWidget(m_state, 1, 5);
     listAgainOnChange(m_state);
 
-    finish(debtColumns(ui), ui.debtHint);
+    finish(debtColumns(ui), isManagerQuery() ? QString() : ui.debtHint);
+    if (isManagerQuery())
+        return; // nothing is collected or paid from the manager's query
 
     m_popup = new QMenu(this);
     m_popup->addAction(ui.payCommand, this, [this] { CollectFromList(); });
@@ -136,11 +141,15 @@ void DebtListWindow::runEditor(const DebtKey& key)
 
 void DebtListWindow::AddDebt()
 {
+    if (isManagerQuery())
+        return;
     runEditor({});
 }
 
 void DebtListWindow::ChangeDebt()
 {
+    if (isManagerQuery())
+        return;
     const DebtKey key = currentKey();
     if (key.isEmpty() || !m_logic.CanChangeDebt(key))
         return;
@@ -149,6 +158,8 @@ void DebtListWindow::ChangeDebt()
 
 void DebtListWindow::DeleteDebt()
 {
+    if (isManagerQuery())
+        return;
     const DebtKey key = currentKey();
     if (key.isEmpty())
         return;
@@ -158,6 +169,8 @@ void DebtListWindow::DeleteDebt()
 
 void DebtListWindow::CollectFromList()
 {
+    if (isManagerQuery())
+        return;
     const int row = grid()->currentRow();
     if (row < 0)
         return;

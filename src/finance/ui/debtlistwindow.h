@@ -34,7 +34,7 @@ public:
     void CollectFromList();
 
 protected:
-    DebtListWindow(Session& session, const SettlementUi& ui, QWidget* parent);
+    DebtListWindow(Session& session, const SettlementUi& ui, SettlementListMode mode, QWidget* parent);
 
     Rows readRows() override;
     QString exportName() const override { return m_ui.debtExportName; }

@@ -39,15 +39,19 @@ QList<GridColumn> paymentColumns(const SettlementConfig& c)
 
 } // namespace
 
-PaymentListWindow::PaymentListWindow(Session& session, const SettlementUi& ui, QWidget* parent)
-    : SettlementListWindow(session, ui, QLatin1Char(' ') + ui.config.payCode + QStringLiteral(" asc"), parent)
+PaymentListWindow::PaymentListWindow(Session& session, const SettlementUi& ui, SettlementListMode mode,
+                                     QWidget* parent)
+    : SettlementListWindow(session, ui, QLatin1Char(' ') + ui.config.payCode + QStringLiteral(" asc"), mode,
+                           parent)
 {
     setObjectName(ui.payListClass);
-    setWindowTitle(ui.payListCaption);
+    setWindowTitle(isManagerQuery() ? ui.payQueryCaption : ui.payListCaption);
 
-    addButton(ui.addPayButton, [this] { AddPayment(); });
-    addButton(ui.deletePayButton, [this] { DeletePayment(); });
-    addButton(QStringLiteral("审核单据"), [this] { AuditPayment(); });
+    if (!isManagerQuery()) {
+        addButton(ui.addPayButton, [this] { AddPayment(); });
+        addButton(ui.deletePayButton, [this] { DeletePayment(); });
+        addButton(QStringLiteral("审核单据"), [this] { AuditPayment(); });
+    }
     addButton(QStringLiteral("导出EXCEL"), [this] { exportList(); });
     addButton(QStringLiteral("打印预览"), [this] { printPreview(); });
     addButton(ui.leavePayList, [this] { close(); });
@@ -110,6 +114,8 @@ QString PaymentListWindow::currentCode() const
 
 void PaymentListWindow::AddPayment()
 {
+    if (isManagerQuery())
+        return;
     const std::unique_ptr<PaymentDesk> desk(m_ui.makeDesk(m_s, QString(), this));
     desk->exec();
     refresh();
@@ -117,6 +123,8 @@ void PaymentListWindow::AddPayment()
 
 void PaymentListWindow::DeletePayment()
 {
+    if (isManagerQuery())
+        return;
     const QString code = currentCode();
     if (code.isEmpty())
         return;
@@ -126,6 +134,8 @@ void PaymentListWindow::DeletePayment()
 
 void PaymentListWindow::AuditPayment()
 {
+    if (isManagerQuery())
+        return;
     const QString code = currentCode();
     if (code.isEmpty())
         return;

@@ -30,7 +30,7 @@ public:
     void AuditPayment();
 
 protected:
-    PaymentListWindow(Session& session, const SettlementUi& ui, QWidget* parent);
+    PaymentListWindow(Session& session, const SettlementUi& ui, SettlementListMode mode, QWidget* parent);
 
     Rows readRows() override;
     QString exportName() const override { return m_ui.payExportName; }

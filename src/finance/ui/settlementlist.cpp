@@ -21,8 +21,9 @@
 namespace mzt {
 
 SettlementListWindow::SettlementListWindow(Session& session, const SettlementUi& ui,
-                                           const QString& defaultSort, QWidget* parent)
-    : QDialog(parent), m_s(session), m_ui(ui), m_logic(session, ui.config), m_sort(defaultSort)
+                                           const QString& defaultSort, SettlementListMode mode,
+                                           QWidget* parent)
+    : QDialog(parent), m_s(session), m_ui(ui), m_logic(session, ui.config), m_sort(defaultSort), m_mode(mode)
 {
     setWindowFlag(Qt::WindowMaximizeButtonHint, true);
     setSizeGripEnabled(true);

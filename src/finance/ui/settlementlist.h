@@ -16,6 +16,14 @@ class QPushButton;
 
 namespace mzt {
 
+// Manage: the clerk's list with its add, change, delete and audit buttons. ManagerQuery: the
+// manager's query (经理客户查询 / 经理供应商查询), which lists, exports and prints and writes nothing.
+enum class SettlementListMode
+{
+    Manage,
+    ManagerQuery,
+};
+
 // The frame both money lists share: a row of buttons, a block of filters that list again on
 // every change, "记录数：", and the grid with its footer, its row colours and title-click
 // sorting that lists again in the chosen order. Export and print take what was listed last.
@@ -36,6 +44,7 @@ public:
     virtual std::optional<RowStyle> rowStyle(int row) const = 0;
     // The list's sort phrase as the last title click left it: " 处理单据 asc", "欠款 DESC".
     const QString& sort() const { return m_sort; }
+    bool isManagerQuery() const { return m_mode == SettlementListMode::ManagerQuery; }
 
     // Lists again with the filters on screen.
     void refresh();
@@ -49,7 +58,7 @@ public:
 
 protected:
     SettlementListWindow(Session& session, const SettlementUi& ui, const QString& defaultSort,
-                         QWidget* parent);
+                         SettlementListMode mode, QWidget* parent);
 
     // Lays out the buttons, the filters the subclass placed in filterGrid(), the count and the
     // grid; call at the end of the subclass's constructor, which then lists the rows of today.
@@ -76,6 +85,7 @@ private:
     void sortByTitle(int column);
 
     QString m_sort;
+    SettlementListMode m_mode;
     Rows m_rows; // as listed last
     bool m_ready = false;
     QList<QPushButton*> m_buttons;

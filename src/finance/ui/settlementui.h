@@ -35,6 +35,7 @@ struct SettlementUi
     // Debt list.
     QString debtListClass;   // "Tfrm_xsyskgl"
     QString debtListCaption; // "销售应收款管理"
+    QString debtQueryCaption; // "客户应收款查询": the manager's query mode
     QString partyFilter;     // "客户名："
     QString findParty;       // "查找客户"
     QStringList debtFields;  // the shown columns in order
@@ -59,6 +60,7 @@ struct SettlementUi
     // Payment list.
     QString payListClass;    // "Tfrm_xsskgl"
     QString payListCaption;  // "销售收款管理"
+    QString payQueryCaption; // "客户收款查询": the manager's query mode
     QString payDateFilter;   // "收款日期从："
     QString documentFilter;  // "处理单号"
     QString addPayButton;    // "新增收款数据"

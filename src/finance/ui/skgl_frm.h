@@ -9,8 +9,9 @@ class Tfrm_skgl final : public PaymentListWindow
 {
     Q_OBJECT
 public:
-    explicit Tfrm_skgl(Session& session, QWidget* parent = nullptr)
-        : PaymentListWindow(session, PayablesUi(), parent)
+    explicit Tfrm_skgl(Session& session, QWidget* parent = nullptr,
+                      SettlementListMode mode = SettlementListMode::Manage)
+        : PaymentListWindow(session, PayablesUi(), mode, parent)
     {
     }
 };

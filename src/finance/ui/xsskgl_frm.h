@@ -9,8 +9,9 @@ class Tfrm_xsskgl final : public PaymentListWindow
 {
     Q_OBJECT
 public:
-    explicit Tfrm_xsskgl(Session& session, QWidget* parent = nullptr)
-        : PaymentListWindow(session, ReceivablesUi(), parent)
+    explicit Tfrm_xsskgl(Session& session, QWidget* parent = nullptr,
+                      SettlementListMode mode = SettlementListMode::Manage)
+        : PaymentListWindow(session, ReceivablesUi(), mode, parent)
     {
     }
 };

@@ -9,8 +9,9 @@ class Tfrm_xsyskgl final : public DebtListWindow
 {
     Q_OBJECT
 public:
-    explicit Tfrm_xsyskgl(Session& session, QWidget* parent = nullptr)
-        : DebtListWindow(session, ReceivablesUi(), parent)
+    explicit Tfrm_xsyskgl(Session& session, QWidget* parent = nullptr,
+                      SettlementListMode mode = SettlementListMode::Manage)
+        : DebtListWindow(session, ReceivablesUi(), mode, parent)
     {
     }
 };
