@@ -414,10 +414,16 @@ bool PosSale::roundingRefused(const Decimal& total)
     // than the goods are worth.
     const QString text = m_engine->headerValue(roundingColumn).toString().trimmed();
     const std::optional<Decimal> value = text.isEmpty() ? std::optional<Decimal>(Decimal()) : Decimal::parse(text);
-    if (value && !value->isNegative() && *value <= total)
-        return false;
-    m_session.prompter.warn(QStringLiteral("去零头必须是不小于零、不大于总金额的数字!"));
-    return true;
+    if (!value || value->isNegative() || *value > total) {
+        m_session.prompter.warn(QStringLiteral("去零头必须是不小于零、不大于总金额的数字!"));
+        return true;
+    }
+    // Forgiving money is the price approver's: the right is read afresh at every sale.
+    if (!value->isZero() && !HasRight(m_session.db, m_session.login.JobNo, roundingRight())) {
+        m_session.prompter.warn(roundingRightText());
+        return true;
+    }
+    return false;
 }
 
 bool PosSale::defaultsMissing()
@@ -704,6 +710,8 @@ PosReceipt PosSale::ReceiptOf(const QString& number)
         r.total += l.amount;
         r.lines << l;
     }
+    r.forgiven = Decimal::fromVariant(
+        db.scalar(QStringLiteral("select 本次收款 from 销售主 where 单号=?"), {number}).value_or(QVariant()));
     r.memberDiscount = m_memberOn && !m_member.discount.isEmpty() ? m_member.discount : QStringLiteral("0");
     return r;
 }

@@ -62,6 +62,16 @@ struct PosCheckout
 // not a number.
 QString PosChangeText(const Decimal& due, const QString& tendered);
 
+// The right that lets a cashier forgive part of a sale (去零头), and the refusal without it.
+inline QString roundingRight()
+{
+    return QStringLiteral("销售价格审核");
+}
+inline QString roundingRightText()
+{
+    return QStringLiteral("对不起,你没有去零头的权限(销售价格审核),请您联系-系统管理员");
+}
+
 class PosSale final : public QObject
 {
     Q_OBJECT

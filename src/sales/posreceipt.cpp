@@ -434,6 +434,9 @@ QStringList PosReceiptText(const PosReceipt& r, const PosPrintSettings& s)
                  QStringLiteral("    折扣:") +
                      padLeft(GbkSafe(r.memberDiscount.isEmpty() ? QStringLiteral("0") : r.memberDiscount), 4),
                  w);
+    if (r.forgiven > Decimal())
+        out += pairLine(QStringLiteral("去零头:") + padLeft(r.forgiven.format(QStringLiteral("0.00")), 4),
+                        QStringLiteral("    实收金额:") + (r.total - r.forgiven).format(QStringLiteral("0.00")), w);
     if (s.blankForStamp) {
         for (int i = 0; i < 4; ++i)
             out.append(QStringLiteral(" "));

@@ -73,6 +73,7 @@ struct PosReceipt
     QString time; // hh:mm:ss
     QList<PosReceiptLine> lines;
     Decimal total;
+    Decimal forgiven;       // 去零头: what the sale forgave; the receipt then shows what was paid
     QString memberDiscount; // "0" without a member
 };
 

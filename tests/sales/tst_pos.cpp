@@ -247,28 +247,37 @@ private slots:
     {
         QTest::addColumn<QString>("rounding");
         QTest::addColumn<bool>("payable");
-        QTest::newRow("negative") << "-10" << false;
-        QTest::newRow("above the total") << "100" << false;
-        QTest::newRow("not a number") << "1a" << false;
-        QTest::newRow("the whole total") << "87.5" << true;
-        QTest::newRow("a little") << "0.5" << true;
+        QTest::addColumn<bool>("right"); // 销售价格审核
+        QTest::newRow("negative") << "-10" << false << true;
+        QTest::newRow("above the total") << "100" << false << true;
+        QTest::newRow("not a number") << "1a" << false << true;
+        QTest::newRow("the whole total") << "87.5" << true << true;
+        QTest::newRow("a little") << "0.5" << true << true;
+        QTest::newRow("a little, no right") << "0.5" << false << false;
+        QTest::newRow("nothing, no right") << "0" << true << false;
     }
     void roundingGuarded()
     {
         QFETCH(QString, rounding);
         QFETCH(bool, payable);
+        QFETCH(bool, right);
         Fixture f;
+        if (!right)
+            f.db().exec(QStringLiteral("update 权限密码 set 销售价格审核=0 where 工号='888'"));
         auto pos = openCounter(f.session());
         scan(*pos, QStringList(7, QStringLiteral("6902")));
         pos->setRounding(rounding);
         const PosCheckout c = pos->Checkout(noon);
         QCOMPARE(c.payable, payable);
         if (!payable) {
-            QCOMPARE(f.prompter().last(), QStringLiteral("去零头必须是不小于零、不大于总金额的数字!"));
+            QCOMPARE(f.prompter().last(), right ? QStringLiteral("去零头必须是不小于零、不大于总金额的数字!")
+                                                : roundingRightText());
             QCOMPARE(count(f.db(), QStringLiteral("select count(*) from 销售主")), 0);
             return;
         }
         QVERIFY(pos->PayPosSale(c.number, c.due, Decimal(100), payDay));
+        if (Decimal::fromText(rounding).isZero())
+            return;
         QCOMPARE(count(f.db(), QStringLiteral("select count(*) from 日志 where 操作内容=?"),
                        {QString(QStringLiteral("前台收银去零头") +
                                 Decimal::fromText(rounding).format(QStringLiteral("0.00")) +

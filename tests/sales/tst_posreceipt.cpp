@@ -185,6 +185,13 @@ void TestPosReceipt::wholeReceipt()
         QStringLiteral(" "),
     };
     QCOMPARE(PosReceiptText(sale(), s), expected);
+
+    // What was forgiven is shown with what was paid.
+    PosReceipt forgiving = sale();
+    forgiving.forgiven = Decimal::fromText(u"0.63");
+    const QStringList text = PosReceiptText(forgiving, s);
+    QCOMPARE(text.at(9), expected.at(9));
+    QCOMPARE(text.at(10), QStringLiteral("去零头:0.63    实收金额:107.00"));
 }
 
 void TestPosReceipt::titlesFootersAndStamp_data()

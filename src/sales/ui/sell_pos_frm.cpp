@@ -6,6 +6,7 @@
 #include "pos.h"
 #include "pos_frm.h"
 #include "prompter.h"
+#include "rights.h"
 #include "session.h"
 #include "spzl_frm.h"
 #include "xjshouk_frm.h"
@@ -154,6 +155,16 @@ Tfrm_sell_pos::Tfrm_sell_pos(Session& session, QWidget* parent, const QString& w
     connect(m_invoice, &QLineEdit::textEdited, this,
             [this](const QString& t) { m_sale->setInvoiceNumber(t); });
     connect(m_rounding, &QLineEdit::textEdited, this, [this](const QString& t) { m_sale->setRounding(t); });
+    try {
+        // A cashier without the right sees 0 and cannot type there; the sale checks it again.
+        if (!HasRight(m_session.db, m_session.login.JobNo, roundingRight())) {
+            m_rounding->setReadOnly(true);
+            m_rounding->setFocusPolicy(Qt::NoFocus);
+            m_rounding->setToolTip(roundingRightText());
+        }
+    } catch (const DbError& e) {
+        m_session.prompter.error(e.message());
+    }
     connect(m_card, &QLineEdit::returnPressed, this, [this] {
         const QString card = m_card->text();
         m_sale->setMemberDiscount(true);
