@@ -685,6 +685,11 @@ int BillLineModel::PrepareLinesForSave()
 
 QString BillLineModel::SaveProblem()
 {
+    m_problemCell.reset();
+    const auto at = [this](int row, int column, const QString& text) {
+        m_problemCell = std::pair{row, column};
+        return text;
+    };
     // What NUMERIC(19,4) keeps of an amount, with room for quantity × price.
     static const Decimal largest = Decimal::fromText(QStringLiteral("1000000000"));
     const LineLayout& layout = m_config.layout;
@@ -694,7 +699,8 @@ QString BillLineModel::SaveProblem()
     for (const int row : validRows()) {
         // A code never looked up has no unit: its quantity would be read in a unit nobody chose.
         if (layout.has(LineRole::Unit) && cell(row, LineRole::Unit).trimmed().isEmpty())
-            return QStringLiteral("第%1行的%2不能为空,请先回车查找商品!").arg(row + 1).arg(layout.titleAt(column(LineRole::Unit)));
+            return at(row, column(LineRole::Code),
+                      QStringLiteral("第%1行的%2不能为空,请先回车查找商品!").arg(row + 1).arg(layout.titleAt(column(LineRole::Unit))));
         for (const LineRole role : {LineRole::Quantity, LineRole::Price, LineRole::Discount}) {
             const int c = column(role);
             if (c <= 0)
@@ -702,7 +708,7 @@ QString BillLineModel::SaveProblem()
             const QString text = cell(row, c).trimmed();
             const std::optional<Decimal> value = text.isEmpty() ? std::optional<Decimal>(Decimal()) : Decimal::parse(text);
             if (!value || value->abs() >= largest)
-                return QStringLiteral("第%1行的%2[%3]不是有效的数字,请重新输入!").arg(row + 1).arg(layout.titleAt(c), text);
+                return at(row, c, QStringLiteral("第%1行的%2[%3]不是有效的数字,请重新输入!").arg(row + 1).arg(layout.titleAt(c), text));
         }
         for (const LineRole role : {LineRole::Warehouse, LineRole::TargetWarehouse}) {
             const int c = column(role);
@@ -710,9 +716,9 @@ QString BillLineModel::SaveProblem()
                 continue;
             const QString name = cell(row, c).trimmed();
             if (name.isEmpty() || name == QStringLiteral("0"))
-                return QStringLiteral("第%1行没有选择%2,请先选择仓库!").arg(row + 1).arg(layout.titleAt(c));
+                return at(row, c, QStringLiteral("第%1行没有选择%2,请先选择仓库!").arg(row + 1).arg(layout.titleAt(c)));
             if (!known.contains(name))
-                return QStringLiteral("第%1行的%2[%3]不存在,请重新选择!").arg(row + 1).arg(layout.titleAt(c), name);
+                return at(row, c, QStringLiteral("第%1行的%2[%3]不存在,请重新选择!").arg(row + 1).arg(layout.titleAt(c), name));
         }
     }
     return {};

@@ -205,6 +205,8 @@ public:
     // cell that is not one number within what the database keeps, a line without a warehouse
     // or with one that does not exist. Empty when they can.
     QString SaveProblem();
+    // The cell the last SaveProblem named (row, column); nullopt when it found none.
+    std::optional<std::pair<int, int>> problemCell() const { return m_problemCell; }
     // The lines that will be stored: not dropped, code neither empty nor "0".
     QList<int> validRows() const;
 
@@ -247,6 +249,7 @@ private:
     CustomerPricing m_customer;
     bool m_useRetailPrice = true;
     bool m_editing = false;
+    std::optional<std::pair<int, int>> m_problemCell;
     bool m_recalcPending = false;
     QList<BillLine> m_lines;
     Decimal m_total;

@@ -262,6 +262,12 @@ private slots:
         QCOMPARE(f.prompter().last(), text);
         QCOMPARE(e.state(), BillState::Editing);
         QCOMPARE(count(f.db(), QStringLiteral("select count(*) from 销售主")), 0);
+        // The window puts the cursor back on the cell named.
+        const LineLayout& layout = e.lines().config().layout;
+        const LineRole role = text.contains(QStringLiteral("仓库")) ? LineRole::Warehouse
+                              : noUnit                             ? LineRole::Code
+                                                                   : LineRole::Quantity;
+        QCOMPARE(e.lines().problemCell(), (std::optional<std::pair<int, int>>{std::pair{1, layout.columnOf(role)}}));
     }
 
     void zeroQuantityDroppedAndAmountsRecomputed()

@@ -481,10 +481,18 @@ void BillWindow::modifyBill()
 void BillWindow::saveBill()
 {
     commitOpenCell();
-    run([this] {
+    bool saved = false;
+    run([this, &saved] {
         readHeader(*m_engine);
-        m_engine->SaveBill();
+        saved = m_engine->SaveBill();
     });
+    // A refused cell keeps the cursor, so that the clerk mends it where it is.
+    if (!saved && m_engine->state() == BillState::Editing) {
+        if (const auto cell = m_engine->lines().problemCell()) {
+            m_lines->setCurrent(cell->first, cell->second);
+            m_lines->view()->setFocus();
+        }
+    }
 }
 
 void BillWindow::cancelEdit()
