@@ -324,10 +324,14 @@ private slots:
         list.tradeButton()->setChecked(true);
         QCOMPARE(column(list.grid(), QStringLiteral("编码")), QStringList{"K02"});
         list.allButton()->setChecked(true);
+        // With several rows Enter in a filter goes to the list; with one it takes it.
+        list.show();
+        QCOMPARE(list.grid()->rowCount(), 2);
+        QTest::keyClick(list.nameBox(), Qt::Key_Return);
+        QCOMPARE(list.result(), 0);
         QTest::keyClicks(list.nameBox(), QStringLiteral("'"));
         QCOMPARE(column(list.grid(), QStringLiteral("编码")), QStringList{"K02"});
-
-        doubleClickRow(list.grid(), 0);
+        QTest::keyClick(list.nameBox(), Qt::Key_Return);
         QCOMPARE(list.result(), int(QDialog::Accepted));
         QVERIFY(list.chosenCustomer());
         QCOMPARE(list.chosenCustomer()->code, QStringLiteral("K02"));

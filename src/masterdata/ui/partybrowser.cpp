@@ -48,7 +48,13 @@ PartyBrowseDialog::PartyBrowseDialog(Session& session, const PartyBrowseLayout& 
         filters->addWidget(edit, row, column + 1);
         filters->setColumnStretch(column + 1, 1);
         connect(edit, &QLineEdit::textChanged, this, [this] { reload(); });
-        connect(edit, &QLineEdit::returnPressed, this, [this] { m_grid->view()->setFocus(); });
+        // Enter takes the one party the filters leave; with several it goes to the list.
+        connect(edit, &QLineEdit::returnPressed, this, [this] {
+            if (m_grid->rowCount() == 1)
+                takeRow(0);
+            else
+                m_grid->view()->setFocus();
+        });
         m_filters.append(edit);
     }
     top->addLayout(filters);
