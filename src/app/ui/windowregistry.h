@@ -37,6 +37,9 @@ void registerAllWindows();
 void registerSettlementWindows(WindowRegistry& registry);
 void registerBankWindows(WindowRegistry& registry);
 void registerOtherMoneyWindows(WindowRegistry& registry);
+// Administration: users, rights, passwords and the operation log; backup, restore and initialisation.
+void registerUserWindows(WindowRegistry& registry);
+void registerDataWindows(WindowRegistry& registry);
 
 // The one dispatch step behind every menu entry, page shortcut and shortcut-menu entry.
 class Dispatcher final

@@ -115,6 +115,8 @@ void registerAllWindows()
     registerSettlementWindows(registry);
     registerBankWindows(registry);
     registerOtherMoneyWindows(registry);
+    registerUserWindows(registry);
+    registerDataWindows(registry);
 }
 
 } // namespace mzt
