@@ -863,6 +863,23 @@ std::unique_ptr<RowStream> Database::stream(const QString& sql, const QVariantLi
 
 Database::~Database()
 {
+    closeAll();
+}
+
+void Database::closeReader()
+{
+    settleStream();
+    if (m_openStream)
+        m_openStream->close();
+    if (m_reader.isOpen())
+        m_reader.close();
+    m_reader = QSqlDatabase();
+    QSqlDatabase::removeDatabase(m_name + QStringLiteral("-reader"));
+    m_readerFailed = false;
+}
+
+void Database::closeAll()
+{
     // A list still reading keeps its rows.
     if (m_openStream) {
         try {
@@ -885,6 +902,30 @@ Database::~Database()
     }
     m_db = QSqlDatabase();
     QSqlDatabase::removeDatabase(m_name);
+    m_depth = 0;
+    m_rollbackOnly = false;
+}
+
+void Database::reopen()
+{
+    if (m_depth > 0)
+        throw DbError(QStringLiteral("事务进行中,不能重新连接数据库"));
+    closeAll();
+    m_db = openConnection(m_name, false);
+    if (m_dialect.isSqlite())
+        exec(QStringLiteral("PRAGMA journal_mode=WAL"));
+    else
+        exec(QStringLiteral("SET client_min_messages TO warning"));
+}
+
+void* Database::sqliteHandle()
+{
+    if (!m_dialect.isSqlite() || !m_db.isOpen())
+        return nullptr;
+    const QVariant v = m_db.driver()->handle();
+    if (!v.isValid() || qstrcmp(v.typeName(), "sqlite3*") != 0)
+        return nullptr;
+    return *static_cast<void* const*>(v.constData());
 }
 
 void Database::settleStream()

@@ -272,7 +272,19 @@ public:
     void rollback();
     bool inTransaction() const { return m_depth > 0; }
 
+    // Closes the reading connection of the lists (opened again when a list needs it), so that
+    // the server sees only the main connection of this program.
+    void closeReader();
+    // Closes every connection and opens the main one again with the same settings, after the
+    // database was replaced under its name. Statements prepared before are gone.
+    void reopen();
+    // Closes every connection; the next statement fails until reopen().
+    void close() { closeAll(); }
+    // SQLite: the open connection's sqlite3 handle for the backup interface; nullptr otherwise.
+    void* sqliteHandle();
+
 private:
+    void closeAll();
     friend class Statement;
     friend class RowStream;
     QSqlDatabase openConnection(const QString& name, bool readOnly);

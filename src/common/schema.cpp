@@ -117,7 +117,9 @@ int existingVersion(Database& db, const QMap<int, QStringList>& steps)
 // The stock journal begins with what the stock rows hold when it is made: one opening row per
 // warehouse row that is not zero, and one without a warehouse for what 库存 holds beyond its
 // warehouses (a warehouse removed with stock in it), so that every row equals its journal.
-void openStockJournal(Database& db)
+} // namespace
+
+void OpenStockJournal(Database& db)
 {
     if (db.exists(QStringLiteral("select 1 from 库存流水")))
         return;
@@ -143,6 +145,8 @@ void openStockJournal(Database& db)
             {opening, now});
 }
 
+namespace {
+
 // Every bill header carries 版本: each save, audit and un-audit moves it on, so that a window
 // acts only on the bill it loaded. Added where it is missing, so that the step can run again.
 void addBillVersions(Database& db)
@@ -163,7 +167,7 @@ void afterStep(Database& db, int step)
 {
     if (step == 5) {
         addBillVersions(db);
-        openStockJournal(db);
+        OpenStockJournal(db);
     }
 }
 

@@ -21,4 +21,9 @@ public:
     static QStringList splitStatements(const QString& text);
 };
 
+// Begins an empty stock journal with what the stock rows hold: one "期初" row per warehouse row
+// that is not zero, and one without a warehouse for what 库存 holds beyond its warehouses.
+// Does nothing when the journal has rows. Runs in the caller's transaction.
+void OpenStockJournal(Database& db);
+
 } // namespace mzt
