@@ -3,6 +3,7 @@
 #include "datagrid.h"
 #include "rights.h"
 
+#include <QAction>
 #include <QCheckBox>
 #include <QComboBox>
 #include <QFormLayout>
@@ -54,7 +55,15 @@ void TFrm_UserAdd::buildUi()
         b->setAutoDefault(false);
         b->setMinimumWidth(84);
         if (!key.isEmpty()) {
-            b->setShortcut(key);
+            // A window action rather than the button's own shortcut, which clicks only later.
+            auto* shortcut = new QAction(this);
+            shortcut->setShortcut(key);
+            shortcut->setShortcutContext(Qt::WindowShortcut);
+            connect(shortcut, &QAction::triggered, b, [b] {
+                if (b->isEnabled())
+                    b->click();
+            });
+            addAction(shortcut);
             b->setToolTip(caption + QStringLiteral("  (") + key.toString(QKeySequence::NativeText) +
                           QLatin1Char(')'));
         }
