@@ -58,6 +58,16 @@ struct SqliteCheck
     int version = 0;
 };
 
+// SQLite's texts of what a bad file is, in the user's words.
+QString sqliteProblem(const QString& text)
+{
+    if (text.contains(QLatin1String("not a database")))
+        return QStringLiteral("文件不是数据库");
+    if (text.contains(QLatin1String("malformed")) || text.contains(QLatin1String("corrupt")))
+        return QStringLiteral("数据库文件已损坏");
+    return text;
+}
+
 // Opens a SQLite file read-only with nothing of the program's own settings (nothing is
 // written to it) and checks that it is a whole database holding this program's schema.
 SqliteCheck checkSqliteFile(const QString& path)
@@ -85,9 +95,9 @@ SqliteCheck checkSqliteFile(const QString& path)
         return problem;
     };
     QString result;
-    check.problem = firstText("PRAGMA integrity_check", &result);
+    check.problem = sqliteProblem(firstText("PRAGMA integrity_check", &result));
     if (check.problem.isEmpty() && result != QLatin1String("ok"))
-        check.problem = QStringLiteral("完整性检查未通过: ") + result;
+        check.problem = QStringLiteral("数据库文件已损坏: ") + result;
     if (!check.problem.isEmpty())
         return check;
     QString version;

@@ -366,6 +366,19 @@ void Tfrm_main::run(const FunctionEntry& f)
         startPos(f);
         return;
     }
+    if (f.window == Action::Backup || f.window == Action::Restore) {
+        const bool backup = f.window == Action::Backup;
+        m_dispatcher.ShowChildWindow(f.right, QStringLiteral("Tfrm_databack"), OpenMode::Modal, backup ? 0 : 1,
+                                     centralWidget());
+        try {
+            WriteOperationLog(m_s.db, m_s.login.ComputerName, m_s.login.OperatorName, m_s.login.JobNo,
+                              QStringLiteral("重要"),
+                              backup ? QStringLiteral("执行数据库备注操作") : QStringLiteral("执行数据库还原操作"));
+        } catch (const DbError& e) {
+            m_s.prompter.error(e.message());
+        }
+        return;
+    }
     m_dispatcher.open(f, centralWidget());
 }
 

@@ -1,11 +1,18 @@
 #include "windowregistry.h"
 
+#include "databack_frm.h"
+#include "syscsh_frm.h"
+
 namespace mzt {
 
-// Backup, restore and initialisation of the business database.
+// Backup, restore and initialisation of the business database. The backup window's setup page
+// is its mode: 0 backup, 1 restore.
 void registerDataWindows(WindowRegistry& registry)
 {
-    (void)registry;
+    registry.add(QStringLiteral("Tfrm_databack"), [](Session& s, QWidget* p, int page) {
+        return new Tfrm_databack(s, page == 1 ? Tfrm_databack::Mode::Restore : Tfrm_databack::Mode::Backup, p);
+    });
+    registry.add(QStringLiteral("Tfrm_syscsh"), [](Session& s, QWidget* p, int) { return new Tfrm_syscsh(s, p); });
 }
 
 } // namespace mzt
