@@ -9,7 +9,7 @@ PACKAGES=(
   libgl1-mesa-dev libfreexl-dev libgsf-1-dev libsqlite3-dev fonts-noto-cjk libcups2-dev postgresql-client
 )
 if [ "${1:-}" = "--tests" ]; then
-  PACKAGES+=(postgresql-15 xvfb xauth poppler-utils)
+  PACKAGES+=(postgresql-15 xvfb xauth poppler-utils dpkg-dev file)
 fi
 missing=()
 for p in "${PACKAGES[@]}"; do

@@ -35,4 +35,19 @@ echo "PostgreSQL test cluster on port $PGPORT"
 
 status=0
 (cd build && QT_QPA_PLATFORM=offscreen ctest --output-on-failure -j "$JOBS") || status=1
+
+# The Debian package: built, installed on this machine, and its program run once on a new folder.
+SUDO=""
+if [ "$(id -u)" -ne 0 ]; then SUDO="sudo"; fi
+rm -f build/mingzetong_*.deb
+cmake --build build --target package >/dev/null
+DEB=$(ls build/mingzetong_*.deb)
+DEBIAN_FRONTEND=noninteractive $SUDO apt-get install -y -qq --no-install-recommends "./$DEB" >/dev/null
+PKGDIR=$(mktemp -d /tmp/mzt-pkg.XXXXXX)
+if QT_QPA_PLATFORM=offscreen /usr/bin/mingzetong --folder "$PKGDIR" --init-schema; then
+  echo "installed package $DEB initialised $PKGDIR"
+else
+  echo "the installed package did not initialise a folder"; status=1
+fi
+rm -rf "$PKGDIR"
 exit $status
