@@ -6,6 +6,7 @@
 #include "schema.h"
 #include "session.h"
 #include "settings.h"
+#include "connection_frm.h"
 #include "main_frm.h"
 #include "qtprompter.h"
 #include "screenfit.h"
@@ -174,12 +175,26 @@ int main(int argc, char** argv)
 
     QtPrompter prompter;
     std::unique_ptr<Database> db;
-    try {
-        db = std::make_unique<Database>(connection);
-        SchemaInstaller::install(*db);
-    } catch (const DbError& e) {
-        prompter.error(e.message());
-        return 1;
+    // A database that cannot be reached says why and with which settings, and lets the user
+    // change them; only "退出" ends the program.
+    for (;;) {
+        try {
+            db = std::make_unique<Database>(connection);
+            SchemaInstaller::install(*db);
+            break;
+        } catch (const DbError& e) {
+            db.reset();
+            Tfrm_connection dialog(connection, e.message());
+            if (dialog.exec() != QDialog::Accepted)
+                return 1;
+            connection = dialog.settings();
+            if (connection.driver == QStringLiteral("sqlite") && !connection.sqliteFile.isEmpty())
+                connection.sqliteFile = QDir(folder).absoluteFilePath(connection.sqliteFile);
+            if (dialog.saveRequested()) {
+                settings.setConnection(connection);
+                settings.save();
+            }
+        }
     }
 
     LoginContext login;
