@@ -101,7 +101,7 @@ Tfrm_option_system_rz::Tfrm_option_system_rz(Session& session, QWidget* parent)
          .title = QStringLiteral("操作所使用的电脑名"),
          .width = 130,
          .kind = ColumnKind::Text},
-        {.field = QStringLiteral("操作内容"), .width = 380, .kind = ColumnKind::Text},
+        {.field = QStringLiteral("操作内容"), .width = 450, .kind = ColumnKind::Text},
         {.field = QStringLiteral("操作员"), .title = QStringLiteral("操作员姓名"), .width = 80, .kind = ColumnKind::Text},
         {.field = QStringLiteral("工号"), .title = QStringLiteral("操作员工号"), .width = 76, .kind = ColumnKind::Text},
         {.field = QStringLiteral("性质"), .title = QStringLiteral("操作重要性"), .width = 76, .kind = ColumnKind::Text},

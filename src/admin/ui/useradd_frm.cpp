@@ -103,6 +103,8 @@ void TFrm_UserAdd::buildUi()
     m_level->addItems(UserAdministration::levels());
     m_site = new QComboBox(fields);
     m_site->addItems(m_logic.sites());
+    m_level->setCurrentIndex(-1);
+    m_site->setCurrentIndex(-1);
     m_site->setToolTip(QStringLiteral("操作员登录的销售站点"));
     auto* form = new QFormLayout(fields);
     form->setLabelAlignment(Qt::AlignRight);
