@@ -1,5 +1,6 @@
 #include "billengine.h"
 
+#include "filters.h"
 #include "masterlist.h"
 #include "prompter.h"
 #include "report.h"
@@ -9,39 +10,16 @@ namespace mzt {
 
 namespace {
 
-struct Condition
-{
-    QString sql;
-    QVariantList values;
-};
-
 // The query window's filters: the date range, then every non-empty text box as a
 // case-insensitive "contains" with its wildcards taken literally.
-Condition filterCondition(const BillKind& kind, const Dialect& dialect, const BillQueryFilter& f)
+FilterBuilder filterCondition(const BillKind& kind, const Dialect& dialect, const BillQueryFilter& f)
 {
-    Condition c;
-    QStringList terms;
-    if (f.from.isValid()) {
-        terms << kind.header.dateColumn + QStringLiteral(">=?");
-        c.values << f.from.toString(QStringLiteral("yyyy-MM-dd"));
-    }
-    if (f.to.isValid()) {
-        terms << kind.header.dateColumn + QStringLiteral("<=?");
-        c.values << f.to.toString(QStringLiteral("yyyy-MM-dd"));
-    }
-    auto contains = [&](const QString& column, const QString& text) {
-        const QString t = text.trimmed();
-        if (column.isEmpty() || t.isEmpty())
-            return;
-        terms << dialect.likeInsensitive(column) + QStringLiteral(" escape '!'");
-        c.values << MasterListLogic::containsPattern(t);
-    };
-    contains(kind.query.partnerCodeColumn, f.partnerCode);
-    contains(kind.query.partnerNameColumn, f.partnerName);
-    contains(kind.query.remarkColumn, f.remark);
-    contains(QStringLiteral("单号"), f.number);
-    if (!terms.isEmpty())
-        c.sql = QStringLiteral(" where ") + terms.join(QStringLiteral(" and "));
+    FilterBuilder c(dialect);
+    c.dateRange(kind.header.dateColumn, f.from, f.to);
+    c.contains(kind.query.partnerCodeColumn, f.partnerCode);
+    c.contains(kind.query.partnerNameColumn, f.partnerName);
+    c.contains(kind.query.remarkColumn, f.remark);
+    c.contains(QStringLiteral("单号"), f.number);
     return c;
 }
 
@@ -65,12 +43,12 @@ BillQuery::BillQuery(Session& session, const BillKind& kind) : m_session(session
 Rows BillQuery::run(const BillQueryFilter& filter)
 {
     try {
-        const Condition c = filterCondition(m_kind, m_session.db.dialect(), filter);
+        const FilterBuilder c = filterCondition(m_kind, m_session.db.dialect(), filter);
         return m_session.db.query(QStringLiteral("select ") +
                                       m_kind.query.headerColumns.join(QLatin1Char(',')) +
                                       QStringLiteral(" from ") + quoteIdentifier(m_kind.id.headerTable) +
-                                      c.sql + orderBy(m_kind, filter.sort),
-                                  c.values);
+                                      c.where() + orderBy(m_kind, filter.sort),
+                                  c.values());
     } catch (const DbError& e) {
         m_session.prompter.error(e.message());
     }
@@ -105,23 +83,23 @@ Rows BillQuery::readStatementRows(const BillQueryFilter& filter)
 {
     if (!m_kind.print.hasStatement || m_kind.print.statementColumns.isEmpty())
         return {};
-    const Condition c = filterCondition(m_kind, m_session.db.dialect(), filter);
+    const FilterBuilder c = filterCondition(m_kind, m_session.db.dialect(), filter);
     return m_session.db.query(QStringLiteral("select ") +
                                   m_kind.print.statementColumns.join(QLatin1Char(',')) +
-                                  QStringLiteral(" from ") + quoteIdentifier(m_kind.id.headerTable) + c.sql +
+                                  QStringLiteral(" from ") + quoteIdentifier(m_kind.id.headerTable) + c.where() +
                                   orderBy(m_kind, filter.sort),
-                              c.values);
+                              c.values());
 }
 
 Row BillQuery::readStatementTotals(const BillQueryFilter& filter)
 {
     if (!m_kind.print.hasStatement)
         return {};
-    const Condition c = filterCondition(m_kind, m_session.db.dialect(), filter);
+    const FilterBuilder c = filterCondition(m_kind, m_session.db.dialect(), filter);
     const Rows rows = m_session.db.query(
         QStringLiteral("select sum(金额合计) as 金额合计,sum(数量合计) as 数量合计 from ") +
-            quoteIdentifier(m_kind.id.headerTable) + c.sql,
-        c.values);
+            quoteIdentifier(m_kind.id.headerTable) + c.where(),
+        c.values());
     return rows.isEmpty() ? Row() : rows.first();
 }
 

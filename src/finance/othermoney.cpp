@@ -1,5 +1,7 @@
 #include "othermoney.h"
 
+#include "filters.h"
+
 #include "decimal.h"
 #include "lists.h"
 #include "numbers.h"
@@ -91,11 +93,6 @@ bool isAllItems(const QString& item)
     return t.isEmpty() || t == allItemsText();
 }
 
-QString likeTerm(const Dialect& d, const QString& column)
-{
-    return d.likeInsensitive(column) + QStringLiteral(" escape '!'");
-}
-
 // Money is kept to the cent, as every money amount; what is stored is what an audit posts.
 constexpr int storedDecimals = 2;
 
@@ -139,34 +136,18 @@ QStringList OtherMoney::handlers()
 
 Rows OtherMoney::ListRecords(const OtherMoneyFilter& f)
 {
-    const Dialect& d = m_s.db.dialect();
-    QStringList terms;
-    QVariantList values;
-    if (f.from.isValid()) {
-        terms << m_cfg.dateColumn + QStringLiteral(">=?");
-        values << f.from.toString(dateForm);
-    }
-    if (f.to.isValid()) {
-        terms << m_cfg.dateColumn + QStringLiteral("<=?");
-        values << f.to.toString(dateForm);
-    }
-    if (!f.remark.trimmed().isEmpty()) {
-        terms << likeTerm(d, QStringLiteral("备注"));
-        values << ContainsPattern(f.remark.trimmed());
-    }
-    if (!isAllItems(f.item)) {
-        terms << likeTerm(d, m_cfg.itemColumn);
-        values << ContainsPattern(f.item.trimmed());
-    }
-    if (f.status != AuditFilter::All) {
-        terms << QStringLiteral("审核状态=?");
-        values << (f.status == AuditFilter::Audited ? 1 : 0);
-    }
+    FilterBuilder terms(m_s.db.dialect());
+    terms.dateRange(m_cfg.dateColumn, f.from, f.to);
+    terms.contains(QStringLiteral("备注"), f.remark);
+    if (!isAllItems(f.item))
+        terms.contains(m_cfg.itemColumn, f.item);
+    if (f.status != AuditFilter::All)
+        terms.compare(QStringLiteral("审核状态"), "=", f.status == AuditFilter::Audited ? 1 : 0);
+    const QVariantList values = terms.values();
     const QString sql =
         QStringLiteral("select 编码,金额,") + m_cfg.dateColumn + QStringLiteral(",相关单据,") +
         m_cfg.itemColumn + QLatin1Char(',') + m_cfg.accountColumn + QLatin1Char(',') + m_cfg.methodColumn +
-        QStringLiteral(",审核状态,经手人,付款客户,操作员,备注 from ") + m_cfg.table +
-        (terms.isEmpty() ? QString() : QStringLiteral(" where ") + terms.join(QStringLiteral(" and "))) +
+        QStringLiteral(",审核状态,经手人,付款客户,操作员,备注 from ") + m_cfg.table + terms.where() +
         QStringLiteral(" order by ") + m_cfg.dateColumn + QStringLiteral(",编码");
     try {
         return m_s.db.query(sql, values);
@@ -400,11 +381,12 @@ Rows OtherMoney::QueryDetail(const QDate& from, const QDate& to, const QString& 
                   m_cfg.accountColumn + QStringLiteral(",相关单据,备注,操作员 from ") + m_cfg.table +
                   QStringLiteral(" where 审核状态=1 and ") + m_cfg.dateColumn + QStringLiteral(">=? and ") +
                   m_cfg.dateColumn + QStringLiteral("<=?");
+    FilterBuilder terms(m_s.db.dialect());
+    if (!isAllItems(item))
+        terms.contains(m_cfg.itemColumn, item);
+    sql += terms.andTerms();
     QVariantList values{from.toString(dateForm), to.toString(dateForm)};
-    if (!isAllItems(item)) {
-        sql += QStringLiteral(" and ") + likeTerm(m_s.db.dialect(), m_cfg.itemColumn);
-        values << ContainsPattern(item.trimmed());
-    }
+    values << terms.values();
     sql += QStringLiteral(" order by ") + m_cfg.dateColumn + QStringLiteral(",编码");
     try {
         return m_s.db.query(sql, values);

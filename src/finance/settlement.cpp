@@ -1,5 +1,7 @@
 #include "settlement.h"
 
+#include "filters.h"
+
 #include "prompter.h"
 #include "rights.h"
 #include "session.h"
@@ -199,53 +201,6 @@ QString orderBy(const QStringList& columns, const QString& sort, const QString& 
     return QStringLiteral(" order by ") + quoteIdentifier(column) + QLatin1Char(' ') + direction;
 }
 
-// The terms of a list's filters; an empty box filters nothing (rows whose column is null
-// stay in the list).
-struct Terms
-{
-    const Dialect& dialect;
-    QStringList sql;
-    QVariantList& values;
-
-    void contains(const QString& column, const QString& text)
-    {
-        const QString t = text.trimmed();
-        if (t.isEmpty())
-            return;
-        sql << dialect.likeInsensitive(quoteIdentifier(column)) + QStringLiteral(" escape '!'");
-        values << ContainsPattern(t);
-    }
-    // The same test on the distinct names of the column's index (a party's name), then the
-    // rows of the names found through that index: a list of one party among hundreds of
-    // thousands of rows reads its own rows only.
-    void containsName(const QString& table, const QString& column, const QString& text)
-    {
-        const QString t = text.trimmed();
-        if (t.isEmpty())
-            return;
-        const QString c = quoteIdentifier(column);
-        sql << c + QStringLiteral(" in (select ") + c + QStringLiteral(" from ") + quoteIdentifier(table) +
-                   QStringLiteral(" where ") + dialect.likeInsensitive(c) + QStringLiteral(" escape '!')");
-        values << ContainsPattern(t);
-    }
-    void compare(const QString& column, const char* op, const QVariant& value)
-    {
-        sql << quoteIdentifier(column) + QLatin1String(op) + QLatin1Char('?');
-        values << value;
-    }
-    void dateRange(const QString& column, const QDate& from, const QDate& to)
-    {
-        if (from.isValid())
-            compare(column, ">=", day(from));
-        if (to.isValid())
-            compare(column, "<=", day(to));
-    }
-    QString where() const
-    {
-        return sql.isEmpty() ? QString() : QStringLiteral(" where ") + sql.join(QStringLiteral(" and "));
-    }
-};
-
 // One stored debt row, as the desk and the editor use it.
 struct DebtRecord
 {
@@ -444,15 +399,15 @@ Settlement::Settlement(Session& session, const SettlementConfig& config) : m_s(s
 
 QString Settlement::DebtListSql(const DebtFilter& f, QVariantList& values) const
 {
-    values.clear();
-    Terms t{m_s.db.dialect(), {}, values};
+    // A party's name is looked up on its index first: a list of one party among hundreds of
+    // thousands of rows reads its own rows only.
+    FilterBuilder t(m_s.db.dialect());
     t.dateRange(QStringLiteral("发生日期"), f.from, f.to);
     t.contains(QStringLiteral("订单号"), f.order);
-    t.contains(documentColumn, f.document);
-    t.containsName(m_c.debtTable, m_c.debtParty, f.party);
-    const QString state = f.state.trimmed();
-    if (!state.isEmpty() && state != allStates)
-        t.compare(QStringLiteral("付清状态"), "=", state);
+    t.contains(quoteIdentifier(documentColumn), f.document);
+    t.containsIn(quoteIdentifier(m_c.debtTable), quoteIdentifier(m_c.debtParty), f.party);
+    t.equalsChoice(QStringLiteral("付清状态"), f.state, allStates);
+    values = t.values();
     return QStringLiteral("select ") + joinColumns(m_c.debtListColumns) + QStringLiteral(" from ") +
            quoteIdentifier(m_c.debtTable) + t.where() + orderBy(m_c.debtListColumns, f.sort, documentColumn);
 }
@@ -861,18 +816,18 @@ TakeResult Settlement::TakePayment(const DeskHeader& header, const QString& part
 
 QString Settlement::PaymentListSql(const PaymentFilter& f, QVariantList& values) const
 {
-    values.clear();
-    Terms t{m_s.db.dialect(), {}, values};
-    t.dateRange(m_c.payDate, f.from, f.to);
-    t.containsName(m_c.payTable, m_c.payParty, f.party);
+    FilterBuilder t(m_s.db.dialect());
+    t.dateRange(quoteIdentifier(m_c.payDate), f.from, f.to);
+    t.containsIn(quoteIdentifier(m_c.payTable), quoteIdentifier(m_c.payParty), f.party);
     t.contains(QStringLiteral("经手人"), f.handler);
     t.contains(QStringLiteral("备注"), f.remark);
-    t.contains(m_c.payDocument, f.document);
+    t.contains(quoteIdentifier(m_c.payDocument), f.document);
     const QString state = f.auditState.trimmed();
     if (state == QStringLiteral("已审核"))
-        t.compare(auditFlagColumn, "=", 1);
+        t.compare(quoteIdentifier(auditFlagColumn), "=", 1);
     else if (state == QStringLiteral("未审核"))
-        t.compare(auditFlagColumn, "=", 0);
+        t.compare(quoteIdentifier(auditFlagColumn), "=", 0);
+    values = t.values();
     return QStringLiteral("select ") + joinColumns(m_c.payListColumns) + QStringLiteral(" from ") +
            quoteIdentifier(m_c.payTable) + t.where() + orderBy(m_c.payListColumns, f.sort, m_c.payCode);
 }

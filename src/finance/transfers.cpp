@@ -1,5 +1,7 @@
 #include "transfers.h"
 
+#include "filters.h"
+
 #include "cashledger.h"
 #include "lists.h"
 #include "prompter.h"
@@ -66,28 +68,22 @@ std::optional<Decimal> TransferAmount(const QString& text)
 
 BankTransfers::BankTransfers(Session& session) : m_s(session) {}
 
-QString BankTransfers::listSql(const TransferFilter& filter, QVariantList& values)
+QString BankTransfers::listSql(const TransferFilter& filter, QVariantList& values) const
 {
-    QString sql =
-        QStringLiteral("select 单据,金额,日期,相关单据,转出帐户,转入帐户,经手人,"
-                       "case when 审核状态=1 then '已审核' else '未审核' end as 审核状态,操作员,备注 "
-                       "from 存取款表 where 日期>=? and 日期<=?");
-    values = {filter.from.toString(dateFormat), filter.to.toString(dateFormat)};
-    if (!filter.remark.trimmed().isEmpty()) {
-        sql += QStringLiteral(" and 备注 like ? escape '!'");
-        values << ContainsPattern(filter.remark.trimmed());
-    }
+    FilterBuilder f(m_s.db.dialect());
+    f.compare(QStringLiteral("日期"), ">=", filter.from.toString(dateFormat));
+    f.compare(QStringLiteral("日期"), "<=", filter.to.toString(dateFormat));
+    f.contains(QStringLiteral("备注"), filter.remark);
     // One account is that account only: a name never picks up the rows of a longer name.
-    if (!filter.account.isEmpty() && filter.account != allAccounts) {
-        sql += filter.direction == TransferDirection::Out ? QStringLiteral(" and 转出帐户=?")
-                                                          : QStringLiteral(" and 转入帐户=?");
-        values << filter.account;
-    }
-    if (filter.audit != TransferAuditFilter::All) {
-        sql += QStringLiteral(" and 审核状态=?");
-        values << (filter.audit == TransferAuditFilter::Audited ? 1 : 0);
-    }
-    return sql + QStringLiteral(" order by 单据");
+    f.equalsChoice(filter.direction == TransferDirection::Out ? QStringLiteral("转出帐户") : QStringLiteral("转入帐户"),
+                   filter.account, allAccounts);
+    if (filter.audit != TransferAuditFilter::All)
+        f.compare(QStringLiteral("审核状态"), "=", filter.audit == TransferAuditFilter::Audited ? 1 : 0);
+    values = f.values();
+    return QStringLiteral("select 单据,金额,日期,相关单据,转出帐户,转入帐户,经手人,"
+                          "case when 审核状态=1 then '已审核' else '未审核' end as 审核状态,操作员,备注 "
+                          "from 存取款表") +
+           f.where() + QStringLiteral(" order by 单据");
 }
 
 Rows BankTransfers::ListTransfers(const TransferFilter& filter)

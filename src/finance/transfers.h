@@ -72,7 +72,7 @@ public:
     explicit BankTransfers(Session& session);
 
     // The statement of the list, with its bound values. Audited rows read "已审核" in 审核状态.
-    static QString listSql(const TransferFilter& filter, QVariantList& values);
+    QString listSql(const TransferFilter& filter, QVariantList& values) const;
     Rows ListTransfers(const TransferFilter& filter);
 
     // Names for the dialog's and the filter's lists.
