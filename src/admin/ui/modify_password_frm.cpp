@@ -26,6 +26,7 @@ Tfrm_modify_password::Tfrm_modify_password(Session& session, QWidget* parent)
     const auto passwordBox = [this] {
         auto* box = new QLineEdit(this);
         box->setEchoMode(QLineEdit::Password);
+        box->setStyleSheet(QStringLiteral("QLineEdit{lineedit-password-character:42;}")); // "*"
         box->setMinimumWidth(200);
         box->installEventFilter(this);
         return box;

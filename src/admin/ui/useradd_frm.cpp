@@ -116,9 +116,9 @@ void TFrm_UserAdd::buildUi()
         w->installEventFilter(this);
 
     m_grid = new DataGrid(this);
-    m_grid->setColumns({{.field = QStringLiteral("工号"), .width = 60, .kind = ColumnKind::Text},
-                        {.field = QStringLiteral("姓名"), .width = 80, .kind = ColumnKind::Text},
-                        {.field = QStringLiteral("级别"), .width = 90, .kind = ColumnKind::Text}});
+    m_grid->setColumns({{.field = QStringLiteral("工号"), .width = 52, .kind = ColumnKind::Text},
+                        {.field = QStringLiteral("姓名"), .width = 70, .kind = ColumnKind::Text},
+                        {.field = QStringLiteral("级别"), .width = 104, .kind = ColumnKind::Text}});
     connect(m_grid, &DataGrid::currentRowChanged, this, [this](int row) {
         if (m_logic.isEditing())
             return;
