@@ -1,5 +1,6 @@
 #include "operationlog.h"
 
+#include "filters.h"
 #include "refusal.h"
 #include "rights.h"
 
@@ -15,24 +16,14 @@ bool takesAll(const QString& choice)
     return choice.trimmed().isEmpty() || choice.trimmed() == OperationLog::all();
 }
 
-QString dateText(const QDate& date)
+// 日期 is stored as 'yyyy-MM-dd' text, so the range compares as text in the same form; a chosen
+// job number or nature is matched exactly.
+FilterBuilder condition(const Dialect& dialect, const LogFilter& f)
 {
-    return date.toString(QStringLiteral("yyyy-MM-dd"));
-}
-
-// 日期 is stored as 'yyyy-MM-dd' text, so the range compares as text in the same form.
-QString condition(const LogFilter& f, QVariantList& values)
-{
-    QString where = QStringLiteral(" where 日期>=? and 日期<=?");
-    values = {dateText(f.from), dateText(f.to)};
-    if (!takesAll(f.jobNo)) {
-        where += QStringLiteral(" and 工号=?");
-        values.append(f.jobNo.trimmed());
-    }
-    if (!takesAll(f.nature)) {
-        where += QStringLiteral(" and 性质=?");
-        values.append(f.nature.trimmed());
-    }
+    FilterBuilder where(dialect);
+    where.dateRange(QStringLiteral("日期"), f.from, f.to)
+        .equalsChoice(QStringLiteral("工号"), f.jobNo, OperationLog::all())
+        .equalsChoice(QStringLiteral("性质"), f.nature, OperationLog::all());
     return where;
 }
 
@@ -77,9 +68,8 @@ std::unique_ptr<RowStream> OperationLog::stream(const QString& where, const QVar
 
 std::unique_ptr<RowStream> OperationLog::QueryLog(const LogFilter& filter)
 {
-    QVariantList values;
-    const QString where = condition(filter, values);
-    return stream(where, values);
+    const FilterBuilder where = condition(m_s.db.dialect(), filter);
+    return stream(where.where(), where.values());
 }
 
 std::unique_ptr<RowStream> OperationLog::QueryAll()
@@ -96,11 +86,10 @@ bool OperationLog::DeleteLog(const LogFilter& filter)
 {
     if (!CheckRight(m_s, QStringLiteral("查看系统日志"), MessageKind::Warning, deleteTitle))
         return false;
-    QVariantList values;
-    const QString where = condition(filter, values);
+    const FilterBuilder where = condition(m_s.db.dialect(), filter);
     qint64 count = 0;
     try {
-        count = m_s.db.scalar(QStringLiteral("select count(*) from 日志") + where, values)->toLongLong();
+        count = m_s.db.scalar(QStringLiteral("select count(*) from 日志") + where.where(), where.values())->toLongLong();
     } catch (const DbError& e) {
         m_s.prompter.error(e.message());
         return false;
@@ -115,12 +104,12 @@ bool OperationLog::DeleteLog(const LogFilter& filter)
     try {
         TransactionGuard tx(m_s.db);
         // Rows written meanwhile in the range would be deleted unasked.
-        if (m_s.db.exec(QStringLiteral("delete from 日志") + where, values) != count)
+        if (m_s.db.exec(QStringLiteral("delete from 日志") + where.where(), where.values()) != count)
             throw ActionRefusal(QStringLiteral("日志已经在其他地方发生了变化,请重新删除!"), deleteTitle);
         WriteOperationLog(m_s.db, m_s.login.ComputerName, m_s.login.OperatorName, m_s.login.JobNo,
                           QStringLiteral("重要"),
                           QStringLiteral("删除系统日志,日期范围：%1 至 %2,工号：%3,性质：%4,共 %5 条")
-                              .arg(dateText(filter.from), dateText(filter.to), choiceText(filter.jobNo),
+                              .arg(FilterBuilder::day(filter.from), FilterBuilder::day(filter.to), choiceText(filter.jobNo),
                                    choiceText(filter.nature))
                               .arg(count));
         tx.commit();
