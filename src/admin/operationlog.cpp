@@ -3,6 +3,7 @@
 #include "filters.h"
 #include "refusal.h"
 #include "rights.h"
+#include "users.h"
 
 namespace mzt {
 
@@ -36,14 +37,7 @@ QString choiceText(const QString& choice)
 
 QStringList OperationLog::jobNumbers()
 {
-    QStringList jobs;
-    try {
-        jobs = m_s.db.column(QStringLiteral("select 工号 from 权限密码 order by 工号"));
-    } catch (const DbError& e) {
-        m_s.prompter.error(e.message());
-    }
-    jobs.append(all());
-    return jobs;
+    return ListThen(m_s, QStringLiteral("select 工号 from 权限密码 order by 工号"), all());
 }
 
 LogFilter OperationLog::defaultQuery(const QDate& today)

@@ -69,16 +69,21 @@ const QStringList& UserAdministration::rightsNewUsersLack()
     return list;
 }
 
-QStringList UserAdministration::sites()
+QStringList ListThen(Session& session, const QString& sql, const QString& last)
 {
     QStringList names;
     try {
-        names = m_s.db.column(QStringLiteral("select 站点名称 from 站点 order by 站点名称"));
+        names = session.db.column(sql);
     } catch (const DbError& e) {
-        m_s.prompter.error(e.message());
+        session.prompter.error(e.message());
     }
-    names.append(noSite());
+    names.append(last);
     return names;
+}
+
+QStringList UserAdministration::sites()
+{
+    return ListThen(m_s, QStringLiteral("select 站点名称 from 站点 order by 站点名称"), noSite());
 }
 
 bool UserAdministration::isProtected(const QString& jobNo) const
@@ -148,6 +153,13 @@ void UserAdministration::requireUserAdministrator()
 {
     if (!m_s.db.exists(QStringLiteral("select 1 from 权限密码 where 增加操作员=1")))
         throw ActionRefusal(lastAdministratorText(), adminTitle);
+}
+
+void UserAdministration::endEditing()
+{
+    m_mode = Mode::Viewing;
+    m_placeholderList = false;
+    reload();
 }
 
 bool UserAdministration::AddUser()
@@ -260,9 +272,7 @@ bool UserAdministration::SaveUser(const UserRecord& edited)
         ShowFailure(m_s.prompter);
         return false;
     }
-    m_mode = Mode::Viewing;
-    m_placeholderList = false;
-    reload();
+    endEditing();
     for (int i = 0; i < m_rows.size(); ++i)
         if (m_rows.at(i).value(QStringLiteral("工号")).toString() == job)
             m_selected = i;
@@ -289,9 +299,7 @@ bool UserAdministration::AbandonNewUser()
         ShowFailure(m_s.prompter);
         return false;
     }
-    m_mode = Mode::Viewing;
-    m_placeholderList = false;
-    reload();
+    endEditing();
     return true;
 }
 

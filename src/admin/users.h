@@ -26,6 +26,10 @@ const QList<RightGroup>& rightGroups();
 // The hint a right's check box shows, empty for most.
 QString rightHint(const QString& right);
 
+// The first column of a query's rows as text, then `last`; a database error is shown and
+// leaves `last` alone (the choice lists of the administration windows).
+QStringList ListThen(Session& session, const QString& sql, const QString& last);
+
 // One user as the editor shows and saves it; the password is never part of it.
 struct UserRecord
 {
@@ -112,6 +116,7 @@ private:
     // Inside a transaction: refuses when no user would hold "增加操作员" any more.
     void requireUserAdministrator();
     void log(const QString& content);
+    void endEditing();
 
     Session& m_s;
     Mode m_mode = Mode::Viewing;

@@ -293,28 +293,27 @@ void TFrm_UserAdd::editUser()
 
 void TFrm_UserAdd::saveUser()
 {
-    if (!m_logic.SaveUser(boxes()))
-        return;
-    showList();
-    applyMode();
-    m_grid->view()->setFocus();
+    if (m_logic.SaveUser(boxes()))
+        showChanged();
 }
 
 void TFrm_UserAdd::abandonNewUser()
 {
-    if (!m_logic.AbandonNewUser())
-        return;
-    showList();
-    applyMode();
-    m_grid->view()->setFocus();
+    if (m_logic.AbandonNewUser())
+        showChanged();
 }
 
 void TFrm_UserAdd::deleteUser()
 {
-    if (!m_logic.DeleteUser())
-        return;
+    if (m_logic.DeleteUser())
+        showChanged();
+}
+
+void TFrm_UserAdd::showChanged()
+{
     showList();
     applyMode();
+    m_grid->view()->setFocus();
 }
 
 void TFrm_UserAdd::setAllRights(bool granted)

@@ -53,6 +53,8 @@ private:
     void showList();
     void showUser(const std::optional<UserRecord>& user);
     void applyMode();
+    // After a save, a give-up or a delete: the list read again, viewing, the list in focus.
+    void showChanged();
     void updateGroupCheck(const QString& heading);
     bool eventFilter(QObject* watched, QEvent* event) override;
 
