@@ -40,6 +40,8 @@ void registerOtherMoneyWindows(WindowRegistry& registry);
 // Administration: users, rights, passwords and the operation log; backup, restore and initialisation.
 void registerUserWindows(WindowRegistry& registry);
 void registerDataWindows(WindowRegistry& registry);
+// The query screens (movement summary, statistics, period reports).
+void registerReportWindows(WindowRegistry& registry);
 
 // The one dispatch step behind every menu entry, page shortcut and shortcut-menu entry.
 class Dispatcher final

@@ -117,6 +117,7 @@ void registerAllWindows()
     registerOtherMoneyWindows(registry);
     registerUserWindows(registry);
     registerDataWindows(registry);
+    registerReportWindows(registry);
 }
 
 } // namespace mzt

@@ -1,0 +1,228 @@
+#include "queryscreen.h"
+
+#include "gridexport.h"
+#include "listtemplate.h"
+#include "prompter.h"
+#include "report.h"
+#include "reportpreview.h"
+#include "session.h"
+
+#include <QApplication>
+#include <QComboBox>
+#include <QDateEdit>
+#include <QGridLayout>
+#include <QHBoxLayout>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QTimer>
+#include <QVBoxLayout>
+
+namespace mzt {
+
+QueryScreen::QueryScreen(Session& session, QueryScreenSetup setup, QWidget* parent)
+    : QDialog(parent), m_s(session), m_setup(std::move(setup))
+{
+    setObjectName(m_setup.windowClass);
+    setWindowTitle(m_setup.title);
+    setWindowFlag(Qt::WindowMaximizeButtonHint, true);
+    setSizeGripEnabled(true);
+
+    auto* filters = new QGridLayout;
+    filters->setHorizontalSpacing(6);
+    int column = 0;
+    auto place = [&](const QString& caption, QWidget* w, const QString& hint) {
+        auto* label = new QLabel(caption, this);
+        label->setBuddy(w);
+        w->setToolTip(hint);
+        filters->addWidget(label, column / 6, column % 6, Qt::AlignRight | Qt::AlignVCenter);
+        filters->addWidget(w, column / 6, column % 6 + 1);
+        column += 2;
+    };
+    if (m_setup.dates) {
+        m_from = new QDateEdit(QDate::currentDate().addDays(-m_setup.defaultDays), this);
+        m_to = new QDateEdit(QDate::currentDate(), this);
+        for (QDateEdit* d : {m_from, m_to}) {
+            d->setCalendarPopup(true);
+            d->setFixedWidth(120);
+            d->setDisplayFormat(QStringLiteral("yyyy-MM-dd"));
+            connect(d, &QDateEdit::dateChanged, this, [this] { scheduleRun(); });
+        }
+        place(m_setup.fromCaption, m_from, {});
+        place(m_setup.toCaption, m_to, {});
+    }
+    for (const QueryChoiceFilter& c : m_setup.choices) {
+        auto* box = new QComboBox(this);
+        QStringList items;
+        try {
+            if (c.items)
+                items = c.items(m_s);
+        } catch (const DbError& e) {
+            m_s.prompter.error(e.message());
+        }
+        if (c.emptyEntry)
+            items << QString();
+        box->addItems(items);
+        box->setCurrentIndex(c.emptyEntry ? int(items.size()) - 1 : 0);
+        box->setMinimumWidth(140);
+        box->setMaximumWidth(220);
+        connect(box, &QComboBox::currentIndexChanged, this, [this] { scheduleRun(); });
+        place(c.caption, box, c.hint);
+        m_choices.insert(c.key, box);
+    }
+    for (const QueryTextFilter& t : m_setup.texts) {
+        auto* box = new QLineEdit(this);
+        box->setPlaceholderText(t.hint);
+        box->setMinimumWidth(160);
+        box->setMaximumWidth(280);
+        connect(box, &QLineEdit::textChanged, this, [this] { scheduleRun(); });
+        connect(box, &QLineEdit::returnPressed, this, [this] { runQuery(); });
+        place(t.caption, box, t.hint);
+        m_texts.insert(t.key, box);
+        if (t.browse) {
+            auto* b = new QPushButton(t.browseCaption.isEmpty() ? QStringLiteral("查找…") : t.browseCaption, this);
+            b->setAutoDefault(false);
+            filters->addWidget(b, column / 6, column % 6);
+            column += 1;
+            connect(b, &QPushButton::clicked, this, [this, box, browse = t.browse] {
+                const QString chosen = browse(m_s, this);
+                if (!chosen.isNull())
+                    box->setText(chosen);
+            });
+        }
+    }
+
+    // Whatever width is left goes to the right of the filters.
+    filters->setColumnStretch(6, 1);
+
+    auto* buttons = new QHBoxLayout;
+    auto* runButton = new QPushButton(m_setup.runCaption, this);
+    auto* exportButton = new QPushButton(QStringLiteral("导出EXCEL"), this);
+    auto* printButton = new QPushButton(QStringLiteral("打印"), this);
+    auto* exitButton = new QPushButton(QStringLiteral("退出管理"), this);
+    for (QPushButton* b : {runButton, exportButton, printButton, exitButton}) {
+        b->setAutoDefault(false);
+        buttons->addWidget(b);
+    }
+    runButton->setShortcut(QKeySequence(Qt::Key_F5));
+    runButton->setToolTip(QStringLiteral("F5"));
+    printButton->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_P));
+    buttons->addStretch(1);
+    m_status = new QLabel(this);
+    m_status->setStyleSheet(QStringLiteral("color: #b00000;"));
+    buttons->addWidget(m_status);
+    connect(runButton, &QPushButton::clicked, this, [this] { runQuery(); });
+    connect(exportButton, &QPushButton::clicked, this, [this] { exportList(); });
+    connect(printButton, &QPushButton::clicked, this, [this] { printPreview(); });
+    connect(exitButton, &QPushButton::clicked, this, &QDialog::reject);
+
+    m_note = new QLabel(this);
+    m_note->setStyleSheet(QStringLiteral("color: #1a4f8b;"));
+    m_note->setVisible(bool(m_setup.note));
+
+    m_grid = new DataGrid(this);
+    m_grid->setColumns(m_setup.columns);
+
+    auto* top = new QVBoxLayout(this);
+    top->addLayout(buttons);
+    top->addLayout(filters);
+    top->addWidget(m_note);
+    top->addWidget(m_grid, 1);
+
+    m_delay = new QTimer(this);
+    m_delay->setSingleShot(true);
+    m_delay->setInterval(300);
+    connect(m_delay, &QTimer::timeout, this, [this] { runQuery(); });
+    resize(1000, 680);
+    if (m_setup.runAtOpen)
+        QTimer::singleShot(0, this, [this] { runQuery(); });
+}
+
+QueryValues QueryScreen::values() const
+{
+    QueryValues v;
+    if (m_from) {
+        v.from = m_from->date();
+        v.to = m_to->date();
+    }
+    for (auto it = m_choices.cbegin(); it != m_choices.cend(); ++it)
+        v.values.insert(it.key(), it.value()->currentText().trimmed());
+    for (auto it = m_texts.cbegin(); it != m_texts.cend(); ++it)
+        v.values.insert(it.key(), it.value()->text().trimmed());
+    return v;
+}
+
+void QueryScreen::scheduleRun()
+{
+    // A change runs the query again once a run has shown rows, or when the screen asks for it.
+    if (m_setup.runOnChange && (m_ran || m_setup.runAtOpen))
+        m_delay->start();
+}
+
+bool QueryScreen::runQuery()
+{
+    m_delay->stop();
+    const QueryValues v = values();
+    if (m_from && v.from > v.to) {
+        m_s.prompter.warn(QStringLiteral("起始日期不能晚于结束日期!"));
+        return false;
+    }
+    m_status->setText(m_setup.notice);
+    m_status->repaint();
+    QApplication::setOverrideCursor(Qt::WaitCursor);
+    try {
+        m_rows = m_setup.run(m_s, v);
+        m_grid->setRows(m_rows);
+        if (m_setup.note)
+            m_note->setText(m_setup.note(m_s, v));
+        m_ran = true;
+    } catch (const DbError& e) {
+        QApplication::restoreOverrideCursor();
+        m_status->clear();
+        m_s.prompter.error(e.message());
+        return false;
+    }
+    QApplication::restoreOverrideCursor();
+    m_status->setText(QStringLiteral("共 %1 条").arg(m_rows.size()));
+    return true;
+}
+
+void QueryScreen::exportList()
+{
+    if (m_grid->rowCount() == 0) {
+        m_s.prompter.warn(QStringLiteral("当前无数据可导出!"));
+        return;
+    }
+    ExportGridToExcel(this, m_s, m_setup.exportName.isEmpty() ? m_setup.title : m_setup.exportName, *m_grid);
+}
+
+void QueryScreen::printPreview()
+{
+    if (m_rows.isEmpty()) {
+        m_s.prompter.warn(QStringLiteral("当前没有资料可以打印!"));
+        return;
+    }
+    QList<ListColumn> columns;
+    for (const GridColumn& c : m_setup.columns) {
+        if (c.hidden)
+            continue;
+        const bool number = !c.picture.isEmpty();
+        columns << ListColumn{c.field, c.title.isEmpty() ? c.field : c.title, number ? 1.0 : 1.4, c.picture,
+                              c.footer == FooterKind::Sum};
+    }
+    Report report;
+    report.setTemplate(ListTemplate(m_setup.title, columns));
+    report.setTitle(m_setup.title);
+    report.setCompanyData(ReadCompanyData(m_s.db));
+    report.setDataSet(m_rows);
+    if (m_from) {
+        report.setPeriod(m_from->date(), m_to->date());
+        const QString period = m_from->date().toString(QStringLiteral("yyyy-MM-dd")) + QStringLiteral(" 至 ") +
+                               m_to->date().toString(QStringLiteral("yyyy-MM-dd"));
+        report.setVariable(QStringLiteral("期间"), period);
+    }
+    ShowReportPreview(this, report);
+}
+
+} // namespace mzt

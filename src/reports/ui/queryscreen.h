@@ -1,0 +1,114 @@
+#pragma once
+
+#include "database.h"
+#include "datagrid.h"
+
+#include <QDate>
+#include <QDialog>
+#include <QMap>
+
+#include <functional>
+
+class QComboBox;
+class QDateEdit;
+class QLabel;
+class QLineEdit;
+class QTimer;
+
+namespace mzt {
+
+struct Session;
+
+// What the filters of a query screen hold when it runs.
+struct QueryValues
+{
+    QDate from;
+    QDate to;
+    QMap<QString, QString> values; // by the filter's key, trimmed
+    QString value(const QString& key) const { return values.value(key); }
+};
+
+// A drop-down filter (a warehouse, a salesperson …): its items, and an empty entry for "all".
+struct QueryChoiceFilter
+{
+    QString key;
+    QString caption;
+    QString hint;
+    std::function<QStringList(Session&)> items;
+    bool emptyEntry = true;
+};
+
+// A text filter; browse (optional) opens a finder and returns the text to put in the box.
+struct QueryTextFilter
+{
+    QString key;
+    QString caption;
+    QString hint;
+    QString browseCaption;
+    std::function<QString(Session&, QWidget* parent)> browse;
+};
+
+// One query screen: dates, drop-downs and texts over a grid with footer sums and title-click
+// sorting, "导出EXCEL" and a printed list. A change of a filter runs the query again (typing
+// after a short pause); a notice shows while it runs.
+struct QueryScreenSetup
+{
+    QString windowClass;
+    QString title;
+    bool dates = true;
+    QString fromCaption = QStringLiteral("日期从：");
+    QString toCaption = QStringLiteral("至");
+    int defaultDays = 30;
+    QList<QueryChoiceFilter> choices;
+    QList<QueryTextFilter> texts;
+    QList<GridColumn> columns;
+    QString runCaption = QStringLiteral("开始汇总");
+    QString notice = QStringLiteral("正在汇总,请稍后...");
+    QString exportName;
+    bool runAtOpen = false;
+    bool runOnChange = true;
+    std::function<Rows(Session&, const QueryValues&)> run;
+    // A line under the filters (what the figures cover); empty: none.
+    std::function<QString(Session&, const QueryValues&)> note;
+};
+
+class QueryScreen final : public QDialog
+{
+    Q_OBJECT
+public:
+    QueryScreen(Session& session, QueryScreenSetup setup, QWidget* parent = nullptr);
+
+    DataGrid* grid() const { return m_grid; }
+    QDateEdit* fromBox() const { return m_from; }
+    QDateEdit* toBox() const { return m_to; }
+    QLineEdit* textBox(const QString& key) const { return m_texts.value(key); }
+    QComboBox* choiceBox(const QString& key) const { return m_choices.value(key); }
+    QLabel* noteLabel() const { return m_note; }
+    QueryValues values() const;
+    const Rows& rows() const { return m_rows; }
+
+    // "开始汇总": false after a database error (shown).
+    bool runQuery();
+    // "导出EXCEL".
+    void exportList();
+    // "打印": the list as shown, through the preview.
+    void printPreview();
+
+private:
+    void scheduleRun();
+
+    Session& m_s;
+    QueryScreenSetup m_setup;
+    DataGrid* m_grid = nullptr;
+    QDateEdit* m_from = nullptr;
+    QDateEdit* m_to = nullptr;
+    QLabel* m_note = nullptr;
+    QLabel* m_status = nullptr;
+    QTimer* m_delay = nullptr;
+    QMap<QString, QLineEdit*> m_texts;
+    QMap<QString, QComboBox*> m_choices;
+    Rows m_rows;
+    bool m_ran = false;
+};
+
+} // namespace mzt
