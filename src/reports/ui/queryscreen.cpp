@@ -1,5 +1,6 @@
 #include "queryscreen.h"
 
+#include "decimal.h"
 #include "gridexport.h"
 #include "listtemplate.h"
 #include "prompter.h"
@@ -8,6 +9,16 @@
 #include "session.h"
 
 #include <QApplication>
+#include <QBarCategoryAxis>
+#include <QBarSeries>
+#include <QBarSet>
+#include <QChart>
+#include <QChartView>
+#include <QPainter>
+#include <QPrintPreviewDialog>
+#include <QPrinter>
+#include <QSplitter>
+#include <QValueAxis>
 #include <QComboBox>
 #include <QDateEdit>
 #include <QGridLayout>
@@ -100,11 +111,16 @@ QueryScreen::QueryScreen(Session& session, QueryScreenSetup setup, QWidget* pare
     auto* runButton = new QPushButton(m_setup.runCaption, this);
     auto* exportButton = new QPushButton(QStringLiteral("导出EXCEL"), this);
     auto* printButton = new QPushButton(QStringLiteral("打印"), this);
+    QPushButton* chartButton = m_setup.chart ? new QPushButton(QStringLiteral("打印图表"), this) : nullptr;
     auto* exitButton = new QPushButton(QStringLiteral("退出管理"), this);
-    for (QPushButton* b : {runButton, exportButton, printButton, exitButton}) {
+    for (QPushButton* b : {runButton, exportButton, printButton, chartButton, exitButton}) {
+        if (!b)
+            continue;
         b->setAutoDefault(false);
         buttons->addWidget(b);
     }
+    if (chartButton)
+        connect(chartButton, &QPushButton::clicked, this, [this] { printChart(); });
     runButton->setShortcut(QKeySequence(Qt::Key_F5));
     runButton->setToolTip(QStringLiteral("F5"));
     printButton->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_P));
@@ -128,7 +144,23 @@ QueryScreen::QueryScreen(Session& session, QueryScreenSetup setup, QWidget* pare
     top->addLayout(buttons);
     top->addLayout(filters);
     top->addWidget(m_note);
-    top->addWidget(m_grid, 1);
+    if (m_setup.chart) {
+        // The figures and, beside them, what a shop owner would rather look at than read.
+        auto* split = new QSplitter(Qt::Horizontal, this);
+        split->addWidget(m_grid);
+        auto* chart = new QChart;
+        chart->setTitle(m_setup.chart->title);
+        chart->legend()->setAlignment(Qt::AlignBottom);
+        m_chart = new QChartView(chart, split);
+        m_chart->setRenderHint(QPainter::Antialiasing);
+        m_chart->setMinimumWidth(300);
+        split->addWidget(m_chart);
+        split->setStretchFactor(0, 3);
+        split->setStretchFactor(1, 2);
+        top->addWidget(split, 1);
+    } else {
+        top->addWidget(m_grid, 1);
+    }
 
     m_delay = new QTimer(this);
     m_delay->setSingleShot(true);
@@ -164,6 +196,12 @@ bool QueryScreen::runQuery()
 {
     m_delay->stop();
     const QueryValues v = values();
+    if (m_setup.refusal) {
+        if (const QString problem = m_setup.refusal(v); !problem.isEmpty()) {
+            m_s.prompter.warn(problem, m_setup.title);
+            return false;
+        }
+    }
     if (m_from && v.from > v.to) {
         m_s.prompter.warn(QStringLiteral("起始日期不能晚于结束日期!"));
         return false;
@@ -177,6 +215,7 @@ bool QueryScreen::runQuery()
         if (m_setup.note)
             m_note->setText(m_setup.note(m_s, v));
         m_ran = true;
+        showChart();
     } catch (const DbError& e) {
         QApplication::restoreOverrideCursor();
         m_status->clear();
@@ -185,7 +224,88 @@ bool QueryScreen::runQuery()
     }
     QApplication::restoreOverrideCursor();
     m_status->setText(QStringLiteral("共 %1 条").arg(m_rows.size()));
+    if (m_rows.isEmpty() && !m_setup.emptyText.isEmpty())
+        m_s.prompter.warn(m_setup.emptyText, m_setup.title);
     return true;
+}
+
+void QueryScreen::showChart()
+{
+    if (!m_chart)
+        return;
+    const QueryChart& spec = *m_setup.chart;
+    // Σ of each value per label, the largest first by the first value.
+    QMap<QString, QList<Decimal>> sums;
+    for (const Row& r : std::as_const(m_rows)) {
+        QList<Decimal>& s = sums[r.value(spec.labelField).toString().trimmed()];
+        while (s.size() < spec.values.size())
+            s << Decimal();
+        for (qsizetype i = 0; i < spec.values.size(); ++i)
+            s[i] += Decimal::fromVariant(r.value(spec.values.at(i).first));
+    }
+    QList<QPair<QString, QList<Decimal>>> ordered;
+    for (auto it = sums.cbegin(); it != sums.cend(); ++it)
+        ordered.append({it.key(), it.value()});
+    std::stable_sort(ordered.begin(), ordered.end(),
+                     [](const auto& a, const auto& b) { return b.second.value(0) < a.second.value(0); });
+    if (ordered.size() > spec.top)
+        ordered.resize(spec.top);
+
+    QChart* chart = m_chart->chart();
+    chart->removeAllSeries();
+    for (QAbstractAxis* axis : chart->axes())
+        chart->removeAxis(axis);
+    auto* series = new QBarSeries;
+    QStringList labels;
+    for (const auto& [label, values] : std::as_const(ordered))
+        labels << (label.isEmpty() ? QStringLiteral("(空)") : label.left(8));
+    double low = 0;
+    double high = 0;
+    for (qsizetype i = 0; i < spec.values.size(); ++i) {
+        auto* set = new QBarSet(spec.values.at(i).second);
+        for (const auto& [label, values] : std::as_const(ordered)) {
+            const double v = values.value(i).toDouble();
+            *set << v;
+            low = std::min(low, v);
+            high = std::max(high, v);
+        }
+        series->append(set);
+    }
+    chart->addSeries(series);
+    auto* x = new QBarCategoryAxis;
+    x->append(labels);
+    x->setLabelsAngle(labels.size() > 5 ? -45 : 0);
+    chart->addAxis(x, Qt::AlignBottom);
+    series->attachAxis(x);
+    auto* y = new QValueAxis;
+    y->setRange(low, high > low ? high * 1.1 : low + 1);
+    y->setLabelFormat(QStringLiteral("%.0f"));
+    chart->addAxis(y, Qt::AlignLeft);
+    series->attachAxis(y);
+}
+
+void QueryScreen::printChart()
+{
+    if (!m_chart || m_rows.isEmpty()) {
+        m_s.prompter.warn(QStringLiteral("当前没有资料可以打印!"));
+        return;
+    }
+    QPrinter printer(QPrinter::HighResolution);
+    printer.setPageOrientation(QPageLayout::Landscape);
+    QPrintPreviewDialog preview(&printer, this);
+    preview.setWindowTitle(m_setup.title);
+    connect(&preview, &QPrintPreviewDialog::paintRequested, this, [this](QPrinter* p) {
+        QPainter painter(p);
+        const QRect page = p->pageLayout().paintRectPixels(p->resolution());
+        QFont title = painter.font();
+        title.setPointSize(14);
+        title.setBold(true);
+        painter.setFont(title);
+        const QRect head(0, 0, page.width(), page.height() / 12);
+        painter.drawText(head, Qt::AlignCenter, m_setup.title);
+        m_chart->render(&painter, QRectF(0, head.height(), page.width(), page.height() - head.height()));
+    });
+    preview.exec();
 }
 
 void QueryScreen::exportList()

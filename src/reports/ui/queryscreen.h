@@ -8,12 +8,17 @@
 #include <QMap>
 
 #include <functional>
+#include <optional>
 
 class QComboBox;
 class QDateEdit;
 class QLabel;
 class QLineEdit;
 class QTimer;
+
+QT_BEGIN_NAMESPACE
+class QChartView;
+QT_END_NAMESPACE
 
 namespace mzt {
 
@@ -48,6 +53,15 @@ struct QueryTextFilter
     std::function<QString(Session&, QWidget* parent)> browse;
 };
 
+// A bar chart beside the list: the rows summed per label, the largest first.
+struct QueryChart
+{
+    QString title;
+    QString labelField;
+    QList<QPair<QString, QString>> values; // field, legend
+    int top = 12;
+};
+
 // One query screen: dates, drop-downs and texts over a grid with footer sums and title-click
 // sorting, "导出EXCEL" and a printed list. A change of a filter runs the query again (typing
 // after a short pause); a notice shows while it runs.
@@ -65,11 +79,15 @@ struct QueryScreenSetup
     QString runCaption = QStringLiteral("开始汇总");
     QString notice = QStringLiteral("正在汇总,请稍后...");
     QString exportName;
+    QString emptyText; // shown when a run finds nothing; empty: nothing is said
     bool runAtOpen = false;
     bool runOnChange = true;
     std::function<Rows(Session&, const QueryValues&)> run;
     // A line under the filters (what the figures cover); empty: none.
     std::function<QString(Session&, const QueryValues&)> note;
+    // Texts that refuse to run ("[" in a goods name …); empty: run.
+    std::function<QString(const QueryValues&)> refusal;
+    std::optional<QueryChart> chart;
 };
 
 class QueryScreen final : public QDialog
@@ -84,6 +102,7 @@ public:
     QLineEdit* textBox(const QString& key) const { return m_texts.value(key); }
     QComboBox* choiceBox(const QString& key) const { return m_choices.value(key); }
     QLabel* noteLabel() const { return m_note; }
+    QChartView* chartView() const { return m_chart; }
     QueryValues values() const;
     const Rows& rows() const { return m_rows; }
 
@@ -94,8 +113,12 @@ public:
     // "打印": the list as shown, through the preview.
     void printPreview();
 
+    // "打印图表".
+    void printChart();
+
 private:
     void scheduleRun();
+    void showChart();
 
     Session& m_s;
     QueryScreenSetup m_setup;
@@ -105,6 +128,7 @@ private:
     QLabel* m_note = nullptr;
     QLabel* m_status = nullptr;
     QTimer* m_delay = nullptr;
+    QChartView* m_chart = nullptr;
     QMap<QString, QLineEdit*> m_texts;
     QMap<QString, QComboBox*> m_choices;
     Rows m_rows;
