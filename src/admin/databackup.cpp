@@ -195,10 +195,16 @@ QStringList DataBackup::OtherConnections()
         return {};
     m_s.db.closeReader();
     QStringList out;
-    const Rows rows = m_s.db.query(QStringLiteral(
+    const QString sql = QStringLiteral(
         "select coalesce(nullif(application_name,''),'?'),coalesce(host(client_addr),'本机'),usename "
         "from pg_stat_activity where datname=current_database() and pid<>pg_backend_pid() "
-        "and backend_type='client backend'"));
+        "and backend_type='client backend'");
+    Rows rows = m_s.db.query(sql);
+    // A connection this program has just closed leaves the list a moment later.
+    for (int wait = 0; !rows.isEmpty() && wait < 10; ++wait) {
+        QThread::msleep(100);
+        rows = m_s.db.query(sql);
+    }
     for (const Row& r : rows)
         out << r.value(0).toString() + QLatin1Char(' ') + r.value(1).toString() + QStringLiteral(" (") +
                    r.value(2).toString() + QLatin1Char(')');
@@ -455,8 +461,13 @@ DataResult DataBackup::restorePostgres(const QString& source)
                 }
             } reconnect{m_s.db};
             m_s.db.close();
-            if (admin->exists(QStringLiteral("select 1 from pg_stat_activity where datname=?"), {liveName}))
-                throw DbError(QStringLiteral("其他工作站刚刚连接了数据库,请稍后再试"));
+            // The server ends the backends of our closed connections a moment later.
+            for (int wait = 0; admin->exists(QStringLiteral("select 1 from pg_stat_activity where datname=?"), {liveName});
+                 ++wait) {
+                if (wait == 50)
+                    throw DbError(QStringLiteral("其他工作站刚刚连接了数据库,请稍后再试"));
+                QThread::msleep(100);
+            }
             admin->exec(QStringLiteral("alter database ") + quoteIdentifier(liveName) + QStringLiteral(" rename to ") +
                         quoteIdentifier(keptName));
             try {
