@@ -138,7 +138,7 @@ QueryScreen::QueryScreen(Session& session, QueryScreenSetup setup, QWidget* pare
     m_note->setVisible(bool(m_setup.note));
 
     m_grid = new DataGrid(this);
-    m_grid->setColumns(m_setup.columns);
+    m_grid->setColumns(m_setup.columnsFor ? m_setup.columnsFor(values()) : m_setup.columns);
 
     auto* top = new QVBoxLayout(this);
     top->addLayout(buttons);
@@ -211,6 +211,8 @@ bool QueryScreen::runQuery()
     QApplication::setOverrideCursor(Qt::WaitCursor);
     try {
         m_rows = m_setup.run(m_s, v);
+        if (m_setup.columnsFor)
+            m_grid->setColumns(m_setup.columnsFor(v));
         m_grid->setRows(m_rows);
         if (m_setup.note)
             m_note->setText(m_setup.note(m_s, v));
@@ -323,8 +325,23 @@ void QueryScreen::printPreview()
         m_s.prompter.warn(QStringLiteral("当前没有资料可以打印!"));
         return;
     }
+    const QueryValues v = values();
+    if (m_setup.printTemplate) {
+        Report report;
+        const QString title = m_setup.printTitle ? m_setup.printTitle(v) : m_setup.title;
+        report.setTitle(title);
+        report.setCompanyData(ReadCompanyData(m_s.db));
+        report.setDatabase(&m_s.db);
+        report.setDataSet(m_rows);
+        if (m_from)
+            report.setPeriod(v.from, v.to);
+        if (!m_setup.siteKey.isEmpty())
+            report.setSite(v.value(m_setup.siteKey));
+        LoadReportTemplate(this, report, m_s.programFolder, m_setup.printTemplate(v));
+        return;
+    }
     QList<ListColumn> columns;
-    for (const GridColumn& c : m_setup.columns) {
+    for (const GridColumn& c : (m_setup.columnsFor ? m_setup.columnsFor(v) : m_setup.columns)) {
         if (c.hidden)
             continue;
         const bool number = !c.picture.isEmpty();

@@ -88,6 +88,13 @@ struct QueryScreenSetup
     // Texts that refuse to run ("[" in a goods name …); empty: run.
     std::function<QString(const QueryValues&)> refusal;
     std::optional<QueryChart> chart;
+    // Screens whose columns depend on the filters (a detail or a summary report).
+    std::function<QList<GridColumn>(const QueryValues&)> columnsFor;
+    // Printing through a shipped template (program folder relative) instead of the list
+    // laid out from the columns, with its title; the warehouse or site key for get_Node.
+    std::function<QString(const QueryValues&)> printTemplate;
+    std::function<QString(const QueryValues&)> printTitle;
+    QString siteKey;
 };
 
 class QueryScreen final : public QDialog
