@@ -116,83 +116,79 @@ QString Statistics::BracketProblem(const QString& goods)
     return {};
 }
 
-Rows Statistics::CustomerGrossProfit(const StatisticsFilter& f)
+namespace {
+
+// Sales lines grouped by the given columns (the goods name at nameIndex) with the cost of their
+// quantity by the filter's method: the recorded 进价 of the lines (then one row per recorded
+// cost) or the weighted purchase price of the goods name. Sold lines get their amount, gross
+// profit and rate as well; free lines only their cost.
+Rows costedSales(Database& db, const StatisticsFilter& f, const QStringList& group, const QStringList& names,
+                 int nameIndex, Lines which, bool byCustomer)
 {
     const bool fifo = f.cost == CostMethod::FirstInFirstOut;
-    LineQuery q{QStringLiteral("销售主"), QStringLiteral("销售子"),
-                {QStringLiteral("h.客户名称"), QStringLiteral("l.编码"), QStringLiteral("l.品名"), QStringLiteral("g.单位")}};
+    LineQuery q{QStringLiteral("销售主"), QStringLiteral("销售子"), group, which};
     if (fifo)
         q.group << QStringLiteral("l.成本价");
     q.customerFilters = true;
     q.salesperson = true;
-    q.partnerColumn = QStringLiteral("h.客户名称");
-    q.partnerText = f.someCustomers ? f.customer : QString();
-    const auto prices = fifo ? QHash<QString, std::optional<Decimal>>() : weightedPrices(m_db);
-    RowBuilder b(QStringList{QStringLiteral("客户名称"), QStringLiteral("编码"), QStringLiteral("品名"), QStringLiteral("单位"),
-                             QStringLiteral("数量"), QStringLiteral("金额"), QStringLiteral("成本价"), QStringLiteral("毛利"),
-                             QStringLiteral("毛利率")});
+    if (byCustomer) {
+        q.partnerColumn = QStringLiteral("h.客户名称");
+        q.partnerText = f.someCustomers ? f.customer : QString();
+    }
+    const bool sold = which == Lines::Sold;
+    const auto prices = fifo ? QHash<QString, std::optional<Decimal>>() : weightedPrices(db);
+    QStringList columns = names;
+    columns << QStringLiteral("数量");
+    if (sold)
+        columns << QStringLiteral("金额");
+    columns << QStringLiteral("成本价");
+    if (sold)
+        columns << QStringLiteral("毛利") << QStringLiteral("毛利率");
+    RowBuilder b(columns);
+    const int n = int(group.size());
     Rows out;
-    for (const Row& r : grouped(m_db, q, f)) {
+    for (const Row& r : grouped(db, q, f)) {
         const Decimal quantity = dec(r.value(QStringLiteral("q")));
         const Decimal amount = dec(r.value(QStringLiteral("a")));
         const std::optional<Decimal> unit =
-            fifo ? std::optional<Decimal>(dec(r.value(4))) : prices.value(r.value(2).toString());
-        const Profit p = profitOf(quantity, amount, unit);
-        out << b.make({r.value(0), r.value(1), r.value(2), r.value(3), quantity.toString(), amount.toString(),
-                       number(p.cost), number(p.profit), number(p.rate)});
+            fifo ? std::optional<Decimal>(dec(r.value(n))) : prices.value(r.value(nameIndex).toString());
+        QVariantList values;
+        for (int i = 0; i < n; ++i)
+            values << r.value(i);
+        values << quantity.toString();
+        if (sold) {
+            const Profit p = profitOf(quantity, amount, unit);
+            values << amount.toString() << number(p.cost) << number(p.profit) << number(p.rate);
+        } else {
+            values << number(unit ? std::optional<Decimal>(money(quantity * *unit)) : std::nullopt);
+        }
+        out << b.make(values);
     }
     return out;
+}
+
+} // namespace
+
+Rows Statistics::CustomerGrossProfit(const StatisticsFilter& f)
+{
+    return costedSales(m_db, f,
+                       {QStringLiteral("h.客户名称"), QStringLiteral("l.编码"), QStringLiteral("l.品名"), QStringLiteral("g.单位")},
+                       {QStringLiteral("客户名称"), QStringLiteral("编码"), QStringLiteral("品名"), QStringLiteral("单位")}, 2,
+                       Lines::Sold, true);
 }
 
 Rows Statistics::GoodsGrossProfit(const StatisticsFilter& f)
 {
-    const bool fifo = f.cost == CostMethod::FirstInFirstOut;
-    LineQuery q{QStringLiteral("销售主"), QStringLiteral("销售子"),
-                {QStringLiteral("l.编码"), QStringLiteral("l.品名"), QStringLiteral("g.单位")}};
-    if (fifo)
-        q.group << QStringLiteral("l.成本价");
-    q.customerFilters = true;
-    q.salesperson = true;
-    const auto prices = fifo ? QHash<QString, std::optional<Decimal>>() : weightedPrices(m_db);
-    RowBuilder b(QStringList{QStringLiteral("编码"), QStringLiteral("品名"), QStringLiteral("单位"), QStringLiteral("数量"),
-                             QStringLiteral("金额"), QStringLiteral("成本价"), QStringLiteral("毛利"), QStringLiteral("毛利率")});
-    Rows out;
-    for (const Row& r : grouped(m_db, q, f)) {
-        const Decimal quantity = dec(r.value(QStringLiteral("q")));
-        const Decimal amount = dec(r.value(QStringLiteral("a")));
-        const std::optional<Decimal> unit =
-            fifo ? std::optional<Decimal>(dec(r.value(3))) : prices.value(r.value(1).toString());
-        const Profit p = profitOf(quantity, amount, unit);
-        out << b.make({r.value(0), r.value(1), r.value(2), quantity.toString(), amount.toString(), number(p.cost),
-                       number(p.profit), number(p.rate)});
-    }
-    return out;
+    return costedSales(m_db, f, {QStringLiteral("l.编码"), QStringLiteral("l.品名"), QStringLiteral("g.单位")},
+                       {QStringLiteral("编码"), QStringLiteral("品名"), QStringLiteral("单位")}, 1, Lines::Sold, false);
 }
 
 Rows Statistics::CustomerPromotions(const StatisticsFilter& f)
 {
-    const bool fifo = f.cost == CostMethod::FirstInFirstOut;
-    LineQuery q{QStringLiteral("销售主"), QStringLiteral("销售子"),
-                {QStringLiteral("h.客户名称"), QStringLiteral("l.编码"), QStringLiteral("l.品名"), QStringLiteral("g.单位")},
-                Lines::Free};
-    if (fifo)
-        q.group << QStringLiteral("l.成本价");
-    q.customerFilters = true;
-    q.salesperson = true;
-    q.partnerColumn = QStringLiteral("h.客户名称");
-    q.partnerText = f.someCustomers ? f.customer : QString();
-    const auto prices = fifo ? QHash<QString, std::optional<Decimal>>() : weightedPrices(m_db);
-    RowBuilder b(QStringList{QStringLiteral("客户名称"), QStringLiteral("编码"), QStringLiteral("品名"), QStringLiteral("单位"),
-                             QStringLiteral("数量"), QStringLiteral("成本价")});
-    Rows out;
-    for (const Row& r : grouped(m_db, q, f)) {
-        const Decimal quantity = dec(r.value(QStringLiteral("q")));
-        const std::optional<Decimal> unit =
-            fifo ? std::optional<Decimal>(dec(r.value(4))) : prices.value(r.value(2).toString());
-        out << b.make({r.value(0), r.value(1), r.value(2), r.value(3), quantity.toString(),
-                       number(unit ? std::optional<Decimal>(money(quantity * *unit)) : std::nullopt)});
-    }
-    return out;
+    return costedSales(m_db, f,
+                       {QStringLiteral("h.客户名称"), QStringLiteral("l.编码"), QStringLiteral("l.品名"), QStringLiteral("g.单位")},
+                       {QStringLiteral("客户名称"), QStringLiteral("编码"), QStringLiteral("品名"), QStringLiteral("单位")}, 2,
+                       Lines::Free, true);
 }
 
 namespace {

@@ -31,32 +31,13 @@ HeaderValues partyHeader(const BillKind& k)
 BillLineInput line(const QString& code, const QString& unit, int quantity, const QString& price,
                    const QString& warehouse = w1)
 {
-    BillLineInput l;
-    l.code = code;
-    l.unit = unit;
-    l.quantity = Decimal(quantity);
-    l.price = Decimal::fromText(price);
-    l.warehouse = warehouse;
-    return l;
+    return serviceLine(code, unit, quantity, price, warehouse);
 }
 
 // A bill of the kind with the lines, saved and (unless told otherwise) audited; its number.
 QString post(Session& s, const BillKind& k, const QList<BillLineInput>& lines, bool audit = true)
 {
-    BillService service(s, k);
-    BillDraft d;
-    d.header = partyHeader(k);
-    d.lines = lines;
-    d.moment = QDateTime::currentDateTime();
-    const BillResult saved = service.Save(d);
-    if (!saved.done())
-        qFatal("save: %s", qPrintable(saved.text));
-    if (audit) {
-        const BillResult audited = service.Audit(saved.number);
-        if (!audited.done())
-            qFatal("audit: %s", qPrintable(audited.text));
-    }
-    return saved.number;
+    return postBill(s, k, partyHeader(k), lines, audit);
 }
 
 // Two goods, 1000 of each in each of two warehouses since the first of January (the journal's

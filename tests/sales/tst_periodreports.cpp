@@ -18,27 +18,7 @@ const QString w2 = QStringLiteral("一号仓B");
 
 BillLineInput line(const QString& code, const QString& unit, int quantity, const QString& price, const QString& warehouse = w1)
 {
-    BillLineInput l;
-    l.code = code;
-    l.unit = unit;
-    l.quantity = Decimal(quantity);
-    l.price = Decimal::fromText(price);
-    l.warehouse = warehouse;
-    return l;
-}
-
-QString post(Session& s, const BillKind& k, const HeaderValues& header, const QList<BillLineInput>& lines, bool audit = true)
-{
-    BillService service(s, k);
-    BillDraft d;
-    d.header = header;
-    d.lines = lines;
-    const BillResult saved = service.Save(d);
-    if (!saved.done())
-        qFatal("save: %s", qPrintable(saved.text));
-    if (audit && !service.Audit(saved.number).done())
-        qFatal("audit failed");
-    return saved.number;
+    return serviceLine(code, unit, quantity, price, warehouse);
 }
 
 const HeaderValues jia{{QStringLiteral("客户编码"), QStringLiteral("C1")}, {QStringLiteral("客户名称"), QStringLiteral("甲商店")}};
@@ -91,14 +71,14 @@ private slots:
     {
         TestSession t;
         fill(t.session());
-        const QString a = post(t.session(), salesOutboundKind(), jia,
+        const QString a = postBill(t.session(), salesOutboundKind(), jia,
                                {line(QStringLiteral("G1"), QStringLiteral("个"), 10, QStringLiteral("3")),
                                 line(QStringLiteral("G1"), QStringLiteral("个"), 2, QStringLiteral("3")),
                                 line(QStringLiteral("G2"), QStringLiteral("包"), 5, QStringLiteral("1"), w2)});
-        post(t.session(), salesOutboundKind(), yi, {line(QStringLiteral("G1"), QStringLiteral("个"), 4, QStringLiteral("3.5"))});
-        post(t.session(), salesOutboundKind(), yi, {line(QStringLiteral("G1"), QStringLiteral("个"), 100, QStringLiteral("3"))}, false);
-        post(t.session(), otherIssueKind(), {}, {line(QStringLiteral("G2"), QStringLiteral("包"), 3, QStringLiteral("1"))});
-        post(t.session(), goodsReceiptKind(), supplier, {line(QStringLiteral("G1"), QStringLiteral("件"), 2, QStringLiteral("24"))});
+        postBill(t.session(), salesOutboundKind(), yi, {line(QStringLiteral("G1"), QStringLiteral("个"), 4, QStringLiteral("3.5"))});
+        postBill(t.session(), salesOutboundKind(), yi, {line(QStringLiteral("G1"), QStringLiteral("个"), 100, QStringLiteral("3"))}, false);
+        postBill(t.session(), otherIssueKind(), {}, {line(QStringLiteral("G2"), QStringLiteral("包"), 3, QStringLiteral("1"))});
+        postBill(t.session(), goodsReceiptKind(), supplier, {line(QStringLiteral("G1"), QStringLiteral("件"), 2, QStringLiteral("24"))});
         const QDate today = QDate::currentDate();
         const PeriodReportKind& sales = kind("Tfrm_report_sellmx");
 
@@ -140,8 +120,8 @@ private slots:
                                    "(2,'XD1(总店)','G2','饼干',10,10)"));
         HeaderValues fromOrder = jia;
         fromOrder.insert(QStringLiteral("发票号"), QStringLiteral("XD1(总店)"));
-        post(t.session(), salesOutboundKind(), fromOrder, {line(QStringLiteral("G1"), QStringLiteral("个"), 12, QStringLiteral("3"))});
-        post(t.session(), salesOutboundKind(), jia, {line(QStringLiteral("G1"), QStringLiteral("个"), 5, QStringLiteral("3"))});
+        postBill(t.session(), salesOutboundKind(), fromOrder, {line(QStringLiteral("G1"), QStringLiteral("个"), 12, QStringLiteral("3"))});
+        postBill(t.session(), salesOutboundKind(), jia, {line(QStringLiteral("G1"), QStringLiteral("个"), 5, QStringLiteral("3"))});
         const OrderReportKind& k = OrderReportKinds().at(1);
         OrderReportFilter f{QDate::currentDate().addDays(-30), QDate::currentDate(), {}, {}, {}, false};
         const QStringList columns{"编码", "数量合计", "金额合计", "完成数量", "完成金额", "数量合计1"};

@@ -16,28 +16,13 @@ const QString w1 = QStringLiteral("一号仓");
 
 BillLineInput line(const QString& code, const QString& unit, int quantity, const QString& price)
 {
-    BillLineInput l;
-    l.code = code;
-    l.unit = unit;
-    l.quantity = Decimal(quantity);
-    l.price = Decimal::fromText(price);
-    l.warehouse = w1;
-    return l;
+    return serviceLine(code, unit, quantity, price, w1);
 }
 
 QString post(Session& s, const BillKind& k, const HeaderValues& header, const QList<BillLineInput>& lines,
              bool audit = true)
 {
-    BillService service(s, k);
-    BillDraft d;
-    d.header = header;
-    d.lines = lines;
-    const BillResult saved = service.Save(d);
-    if (!saved.done())
-        qFatal("save: %s", qPrintable(saved.text));
-    if (audit && !service.Audit(saved.number).done())
-        qFatal("audit failed");
-    return saved.number;
+    return postBill(s, k, header, lines, audit);
 }
 
 HeaderValues customer(const QString& code, const QString& name, const QString& salesperson)

@@ -5,6 +5,7 @@
 // Header-only: only tests that link the bill engine include it.
 
 #include "billengine.h"
+#include "billservice.h"
 #include "billkind.h"
 #include "database.h"
 #include "decimal.h"
@@ -256,6 +257,40 @@ inline int auditFlag(Database& db, const BillKind& k, const QString& number)
 inline qint64 count(Database& db, const QString& sql, const QVariantList& values = {})
 {
     return db.scalar(sql, values).value_or(QVariant(0)).toLongLong();
+}
+
+// A line as the bill service takes it: goods, unit, quantity, price per unit, warehouse.
+inline BillLineInput serviceLine(const QString& code, const QString& unit, int quantity, const QString& price,
+                                 const QString& warehouse)
+{
+    BillLineInput l;
+    l.code = code;
+    l.unit = unit;
+    l.quantity = Decimal(quantity);
+    l.price = Decimal::fromText(price);
+    l.warehouse = warehouse;
+    return l;
+}
+
+// A bill of the kind saved through the bill service and, unless told otherwise, audited; its
+// number. A refusal ends the test program: the fixture is wrong.
+inline QString postBill(Session& s, const BillKind& k, const HeaderValues& header, const QList<BillLineInput>& lines,
+                        bool audit = true)
+{
+    BillService service(s, k);
+    BillDraft d;
+    d.header = header;
+    d.lines = lines;
+    d.moment = QDateTime::currentDateTime();
+    const BillResult saved = service.Save(d);
+    if (!saved.done())
+        qFatal("save: %s", qPrintable(saved.text));
+    if (audit) {
+        const BillResult audited = service.Audit(saved.number);
+        if (!audited.done())
+            qFatal("audit: %s", qPrintable(audited.text));
+    }
+    return saved.number;
 }
 
 } // namespace mzt::test

@@ -23,6 +23,13 @@ GridColumn column(const QString& field, const QString& title = {}, const QString
     return c;
 }
 
+QString bracketRefusal(const QueryValues& v)
+{
+    return Statistics::BracketProblem(v.value(QStringLiteral("goods"))).isEmpty()
+               ? QString()
+               : QStringLiteral("请先将商品的(中括号)[  ]和括号里面的内容删除后!再进行商品查询!");
+}
+
 QueryChoiceFilter warehouses(const QString& caption)
 {
     return {QStringLiteral("warehouse"), caption, QStringLiteral("空白为全部仓库"),
@@ -56,11 +63,7 @@ QueryScreenSetup periodScreen(const PeriodReportKind& k)
                 QStringLiteral("查找商品"), ChooseGoodsName}};
     if (!k.partnerColumn.isEmpty())
         s.texts << QueryTextFilter{QStringLiteral("partner"), k.partnerLabel, QStringLiteral("空白为全部"), {}, {}};
-    s.refusal = [](const QueryValues& v) {
-        return Statistics::BracketProblem(v.value(QStringLiteral("goods"))).isEmpty()
-                   ? QString()
-                   : QStringLiteral("请先将商品的(中括号)[  ]和括号里面的内容删除后!再进行商品查询!");
-    };
+    s.refusal = bracketRefusal;
     auto isDetail = [detail](const QueryValues& v) { return v.value(QStringLiteral("type")) == detail; };
     s.run = [k, isDetail](Session& session, const QueryValues& v) {
         return RunPeriodReport(session.db, k,
@@ -111,11 +114,7 @@ QueryScreenSetup orderScreen(const OrderReportKind& k)
     s.texts = {{QStringLiteral("partner"), k.partnerLabel, QStringLiteral("空白为全部"), {}, {}},
                {QStringLiteral("goods"), QStringLiteral("商品："), QStringLiteral("支持模糊查找,不要输入[ ]"), QStringLiteral("查找商品"),
                 ChooseGoodsName}};
-    s.refusal = [](const QueryValues& v) {
-        return Statistics::BracketProblem(v.value(QStringLiteral("goods"))).isEmpty()
-                   ? QString()
-                   : QStringLiteral("请先将商品的(中括号)[  ]和括号里面的内容删除后!再进行商品查询!");
-    };
+    s.refusal = bracketRefusal;
     auto isDetail = [detail](const QueryValues& v) { return v.value(QStringLiteral("type")) == detail; };
     s.run = [k, isDetail](Session& session, const QueryValues& v) {
         return RunOrderReport(session.db, k,
