@@ -2,6 +2,7 @@
 
 #include "filters.h"
 #include "session.h"
+#include "stocktables.h"
 
 namespace mzt {
 
@@ -65,21 +66,29 @@ Rows MovementSummary::Run(const MovementFilter& f)
     QStringList joins;
     QStringList columns;
 
-    // The stock journal at both ends of the period: rows posted before the first day, and up to
-    // the end of the last.
+    // The stock at both ends of the period: the stock row as it stands less what the journal
+    // moved since (a stock row always equals the sum of its journal rows), so that only the
+    // journal rows from the first day on are read, not the whole history.
     QString journal = QStringLiteral(
         "select 编码,"
-        "sum(case when 时间<? then 数量 else 0 end) as q0,sum(case when 时间<? then 金额 else 0 end) as a0,"
-        "sum(数量) as q1,sum(金额) as a1 from 库存流水 where 时间<?");
+        "sum(case when 时间>=? then 数量 else 0 end) as qa,sum(case when 时间>=? then 金额 else 0 end) as aa,"
+        "sum(case when 时间<? then 数量 else 0 end) as qp,sum(case when 时间<? then 金额 else 0 end) as ap "
+        "from 库存流水 where 时间>=?");
     const QString begin = from + QStringLiteral(" 00:00:00");
     const QString end = f.to.addDays(1).toString(QStringLiteral("yyyy-MM-dd")) + QStringLiteral(" 00:00:00");
-    values << begin << begin << end;
+    values << end << end << end << end << begin;
     if (!warehouse.isEmpty()) {
         journal += QStringLiteral(" and 仓库=?");
         values << warehouse;
     }
     journal += QStringLiteral(" group by 编码");
     joins << QStringLiteral(" left join (") + journal + QStringLiteral(") j on j.编码=g.编码");
+    // The stock row: the warehouse's, or the totals.
+    QString stock = QStringLiteral("库存");
+    if (!warehouse.isEmpty())
+        stock = StockTables::isWarehouseTable(m_s.db, warehouse) ? quoteIdentifier(warehouse) : QString();
+    if (!stock.isEmpty())
+        joins << QStringLiteral(" left join ") + stock + QStringLiteral(" s on s.编码=g.编码");
 
     int n = 0;
     QStringList moved;
@@ -108,12 +117,16 @@ Rows MovementSummary::Run(const MovementFilter& f)
     goods.contains(QStringLiteral("g.品名"), f.name);
     values << goods.values();
 
-    const QString q0 = QStringLiteral("coalesce(j.q0,0)");
-    const QString q1 = QStringLiteral("coalesce(j.q1,0)");
+    const QString sq = stock.isEmpty() ? QStringLiteral("0") : QStringLiteral("coalesce(s.数量,0)");
+    const QString sa = stock.isEmpty() ? QStringLiteral("0") : QStringLiteral("coalesce(s.金额,0)");
+    const QString q1 = QLatin1Char('(') + sq + QStringLiteral("-coalesce(j.qa,0))");
+    const QString a1 = QLatin1Char('(') + sa + QStringLiteral("-coalesce(j.aa,0))");
+    const QString q0 = QLatin1Char('(') + q1 + QStringLiteral("-coalesce(j.qp,0))");
+    const QString a0 = QLatin1Char('(') + a1 + QStringLiteral("-coalesce(j.ap,0))");
     const QString sql =
-        QStringLiteral("select g.编码,g.单位,g.品名,") + q0 + QStringLiteral(" as 期初数量,coalesce(j.a0,0) as 期初金额,") +
+        QStringLiteral("select g.编码,g.单位,g.品名,") + q0 + QStringLiteral(" as 期初数量,") + a0 + QStringLiteral(" as 期初金额,") +
         columns.join(QLatin1Char(',')) + QLatin1Char(',') + q1 + QLatin1Char('-') + q0 + change.join(QString()) +
-        QStringLiteral(" as 其它变动数量,") + q1 + QStringLiteral(" as 期末数量,coalesce(j.a1,0) as 期末金额 from 商品 g") +
+        QStringLiteral(" as 其它变动数量,") + q1 + QStringLiteral(" as 期末数量,") + a1 + QStringLiteral(" as 期末金额 from 商品 g") +
         joins.join(QString()) + QStringLiteral(" where (") + moved.join(QStringLiteral(" or ")) +
         QStringLiteral(" or ") + q0 + QStringLiteral("<>0 or ") + q1 + QStringLiteral("<>0)") + goods.andTerms() +
         QStringLiteral(" order by g.编码");
