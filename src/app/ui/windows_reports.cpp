@@ -2,6 +2,7 @@
 
 #include "jxchz_frm.h"
 #include "queryscreen.h"
+#include "kcbj_frm.h"
 #include "periodreports_frm.h"
 #include "statistics_frm.h"
 
@@ -15,7 +16,7 @@ void registerReportWindows(WindowRegistry& registry)
         w->setWindowState(w->windowState() | Qt::WindowMaximized);
         return w;
     });
-    for (const QueryScreenSetup& setup : StatisticsScreens() + PeriodReportScreens()) {
+    for (const QueryScreenSetup& setup : StatisticsScreens() + PeriodReportScreens() + QList<QueryScreenSetup>{StockAlarmScreen()}) {
         registry.add(setup.windowClass, [setup](Session& s, QWidget* p, int) {
             auto* w = new QueryScreen(s, setup, p);
             w->setWindowState(w->windowState() | Qt::WindowMaximized);
