@@ -7,6 +7,7 @@
 #include "movementsummary.h"
 #include "periodreports.h"
 #include "statistics.h"
+#include "stockalarm.h"
 #include "stocktables.h"
 #include "testdb.h"
 
@@ -181,6 +182,9 @@ private slots:
         const PeriodReportKind& sales = PeriodReportKinds().at(4);
         report(engine + QStringLiteral(" 商品销售报表 detail, a month"),
                timed([&] { rows = RunPeriodReport(db, sales, {monthFrom, monthTo, {}, {}, {}, true, QStringLiteral("品名")}).size(); }));
+        report(engine + QStringLiteral("   (%1 rows)").arg(rows), 0);
+        // Every goods item is outside its (empty) limits: the alarm lists them all.
+        report(engine + QStringLiteral(" 库存报警, the totals"), timed([&] { rows = StockAlarm(db, {}).size(); }));
         report(engine + QStringLiteral("   (%1 rows)").arg(rows), 0);
     }
 
