@@ -720,6 +720,13 @@ QString BillLineModel::SaveProblem()
             if (!known.contains(name))
                 return at(row, c, QStringLiteral("第%1行的%2[%3]不存在,请重新选择!").arg(row + 1).arg(layout.titleAt(c), name));
         }
+        // A transfer moves goods from one warehouse into another one.
+        if (layout.has(LineRole::Warehouse) && layout.has(LineRole::TargetWarehouse) &&
+            cell(row, LineRole::Warehouse).trimmed() == cell(row, LineRole::TargetWarehouse).trimmed())
+            return at(row, column(LineRole::TargetWarehouse),
+                      QStringLiteral("第%1行的%2不能等于%3,请重新选择!")
+                          .arg(row + 1)
+                          .arg(layout.titleAt(column(LineRole::TargetWarehouse)), layout.titleAt(column(LineRole::Warehouse))));
     }
     return {};
 }

@@ -2,6 +2,7 @@
 #include "windowopener.h"
 
 #include "hwxx_info_frm.h"
+#include "kcdb_frm.h"
 #include "hyxx_frm.h"
 #include "ywy_info_frm.h"
 
@@ -93,6 +94,9 @@ void registerAllWindows()
                  [](Session& s, QWidget* p, int) { return new Tfrm_other_input_loca(s, nullptr, p); });
     registry.add(QStringLiteral("Tfrm_khth_loc"),
                  [](Session& s, QWidget* p, int) { return new Tfrm_khth_loc(s, nullptr, p); });
+    registry.add(QStringLiteral("Tfrm_kcdb"), [](Session& s, QWidget* p, int) { return new Tfrm_kcdb(s, p); });
+    registry.add(QStringLiteral("Tfrm_kcdb_loc"),
+                 [](Session& s, QWidget* p, int) { return new Tfrm_kcdb_loc(s, nullptr, p); });
     // Sales bills and sales returns, and their query windows on their own.
     registry.add(QStringLiteral("Tfrm_sell"), [](Session& s, QWidget* p, int) { return new Tfrm_sell(s, p); });
     registry.add(QStringLiteral("Tfrm_sell_pos"), [](Session& s, QWidget* p, int) { return new Tfrm_sell_pos(s, p); });

@@ -62,8 +62,20 @@ BillLineEditor::BillLineEditor(Session& session, BillLineModel& model, QWidget* 
     d->warehouses->setToolTip(QStringLiteral("回车或F4打开仓库列表,输入文字查找,回车选定"));
     connect(d->warehouses, &QComboBox::activated, this, [this](int i) {
         const QModelIndex cur = m_view->currentIndex();
-        if (cur.isValid() && m_model.isEditing() && i >= 0)
-            m_model.setCell(cur.row(), cur.column(), d->warehouses->itemText(i));
+        if (cur.isValid() && m_model.isEditing() && i >= 0) {
+            // A transfer's two warehouses are never the same one.
+            const LineLayout& l = m_model.config().layout;
+            const LineRole role = l.roleAt(cur.column());
+            const LineRole other = role == LineRole::Warehouse ? LineRole::TargetWarehouse : LineRole::Warehouse;
+            const QString name = d->warehouses->itemText(i);
+            if (l.has(LineRole::TargetWarehouse) && m_model.cell(cur.row(), other).trimmed() == name) {
+                m_session.prompter.warn(role == LineRole::Warehouse ? QStringLiteral("警告!调出仓库不能等于调入仓库!")
+                                                                    : QStringLiteral("警告!调入仓库不能等于调出仓库!"));
+                m_view->setFocus();
+                return;
+            }
+            m_model.setCell(cur.row(), cur.column(), name);
+        }
         m_view->setFocus();
     });
 
@@ -188,6 +200,8 @@ void BillLineEditor::setCurrent(int row, int column)
             m_model.CheckStock(row);
         showWarehouseList(row, column);
     }
+    if (editing && role == LineRole::TargetWarehouse)
+        showWarehouseList(row, column);
     if (!from.isValid() || from.row() != row || from.column() == 1)
         m_hint->setText(editing ? m_model.unitHint(row) : QString());
 }
@@ -342,7 +356,8 @@ bool BillLineEditor::gridKey(QKeyEvent* e)
         return true;
     }
     const LineRole role = layout.roleAt(column);
-    const bool warehouseList = role == LineRole::Warehouse && d->warehouses->isVisible() && d->warehouses->count() > 0;
+    const bool warehouseList = (role == LineRole::Warehouse || role == LineRole::TargetWarehouse) &&
+                               d->warehouses->isVisible() && d->warehouses->count() > 0;
     if (key == Qt::Key_Return || key == Qt::Key_Enter) {
         // A warehouse cell that names no warehouse opens its list instead of being left empty.
         if (warehouseList && d->warehouses->findText(m_model.cell(row, column).trimmed()) < 0) {
@@ -396,6 +411,7 @@ bool BillLineEditor::gridKey(QKeyEvent* e)
         return !text.isEmpty() || key == Qt::Key_Delete;
     }
     case LineRole::Warehouse:
+    case LineRole::TargetWarehouse:
         // Typing in the warehouse cell opens the list on the first name that fits.
         if (warehouseList && !text.isEmpty() && text.at(0).isPrint()) {
             d->warehouses->showPopup();
@@ -404,7 +420,6 @@ bool BillLineEditor::gridKey(QKeyEvent* e)
             return true;
         }
         return !text.isEmpty() || backspace || key == Qt::Key_Delete;
-    case LineRole::TargetWarehouse:
     case LineRole::Amount:
     case LineRole::Name:
     case LineRole::Extra:
