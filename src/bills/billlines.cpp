@@ -621,9 +621,11 @@ bool BillLineModel::CheckStock(int row, bool clearQuantity)
     }
     if (!goods)
         return true;
+    // What the bill takes of these goods out of this warehouse, all its lines together.
     Decimal requested;
     for (const BillLine& line : m_lines) {
-        if (line.cells.value(column(LineRole::Code)).trimmed() != code)
+        if (line.dropped || line.cells.value(column(LineRole::Code)).trimmed() != code ||
+            line.cells.value(column(LineRole::Warehouse)).trimmed() != warehouse)
             continue;
         const auto quantity = Decimal::parse(line.cells.value(column(LineRole::Quantity)));
         if (quantity)

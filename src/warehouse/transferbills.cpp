@@ -1,6 +1,7 @@
 #include "transferbills.h"
 
 #include "billfamilies.h"
+#include "billlines.h"
 #include "stockledger.h"
 
 namespace mzt {
@@ -53,6 +54,11 @@ BillKind makeTransfer()
         return v;
     };
 
+    // Every line's source must hold what the bill takes out of it.
+    k.lines.checkBeforeSave = [](Session&, const HeaderValues&, BillLineModel& lines) {
+        lines.Recalculate();
+        return lines.CheckAllStock();
+    };
     k.stock.effect = StockEffect::transfer();
     k.stock.columns.warehouse = QStringLiteral("出货仓库");
     k.stock.columns.targetWarehouse = QStringLiteral("入库仓库");

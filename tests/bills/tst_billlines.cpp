@@ -485,9 +485,11 @@ private slots:
         QTest::addColumn<QStringList>("lines"); // unit:quantity:warehouse per line of D001
         QTest::addColumn<bool>("passes");
         QTest::addColumn<QString>("message");
-        QTest::newRow("all lines of the code count, whatever their warehouse")
-            << QStringList{"件:3:仓库A", "件:2:仓库B"} << false
+        QTest::newRow("the lines of the code out of that warehouse count together")
+            << QStringList{"件:3:仓库A", "件:2:仓库A"} << false
             << "警告:[仓库A]的商品[D001 饼干]库存已经不够你现在要出货的数量了,现在库存为：50包";
+        QTest::newRow("lines of another warehouse do not count against this one")
+            << QStringList{"件:3:仓库A", "件:2:仓库B"} << true << "";
         QTest::newRow("enough") << QStringList{"件:3:仓库A", "包:14:仓库B"} << true << "";
         QTest::newRow("exactly the stock") << QStringList{"件:4:仓库A", "包:2:仓库A"} << true << "";
         QTest::newRow("a table that does not exist passes") << QStringList{"件:30:仓库X"} << true << "";

@@ -77,6 +77,8 @@ private slots:
         QTest::newRow("destination 0") << a << "0" << "第1行没有选择调入仓库,请先选择仓库!";
         QTest::newRow("unknown destination") << a << "三号仓" << "第1行的调入仓库[三号仓]不存在,请重新选择!";
         QTest::newRow("the same warehouse") << a << a << "第1行的调入仓库不能等于调出仓库,请重新选择!";
+        QTest::newRow("more than the source holds, two lines together")
+            << a << b << "警告:[一号仓]的商品[G1 可乐]库存已经不够你现在要出货的数量了,现在库存为：100个";
     }
     void badLinesAreRefused()
     {
@@ -92,6 +94,8 @@ private slots:
         BillService service(t.session(), stockTransferKind());
         BillDraft d;
         d.lines = {move(QStringLiteral("个"), 5, from, to)};
+        if (text.startsWith(QStringLiteral("警告")))
+            d.lines = {move(QStringLiteral("个"), 60, from, to), move(QStringLiteral("个"), 50, from, to)};
         const BillResult r = service.Save(d);
         QVERIFY(!r.done());
         QCOMPARE(r.text, text);
