@@ -112,8 +112,10 @@ QueryScreen::QueryScreen(Session& session, QueryScreenSetup setup, QWidget* pare
     auto* exportButton = new QPushButton(QStringLiteral("导出EXCEL"), this);
     auto* printButton = new QPushButton(QStringLiteral("打印"), this);
     QPushButton* chartButton = m_setup.chart ? new QPushButton(QStringLiteral("打印图表"), this) : nullptr;
+    QPushButton* activateButton =
+        m_setup.activate && !m_setup.activateCaption.isEmpty() ? new QPushButton(m_setup.activateCaption, this) : nullptr;
     auto* exitButton = new QPushButton(QStringLiteral("退出管理"), this);
-    for (QPushButton* b : {runButton, exportButton, printButton, chartButton, exitButton}) {
+    for (QPushButton* b : {runButton, activateButton, exportButton, printButton, chartButton, exitButton}) {
         if (!b)
             continue;
         b->setAutoDefault(false);
@@ -121,6 +123,8 @@ QueryScreen::QueryScreen(Session& session, QueryScreenSetup setup, QWidget* pare
     }
     if (chartButton)
         connect(chartButton, &QPushButton::clicked, this, [this] { printChart(); });
+    if (activateButton)
+        connect(activateButton, &QPushButton::clicked, this, [this] { activateCurrent(); });
     runButton->setShortcut(QKeySequence(Qt::Key_F5));
     runButton->setToolTip(QStringLiteral("F5"));
     printButton->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_P));
@@ -139,6 +143,8 @@ QueryScreen::QueryScreen(Session& session, QueryScreenSetup setup, QWidget* pare
 
     m_grid = new DataGrid(this);
     m_grid->setColumns(m_setup.columnsFor ? m_setup.columnsFor(values()) : m_setup.columns);
+    if (m_setup.activate)
+        connect(m_grid, &DataGrid::rowActivated, this, [this] { activateCurrent(); });
 
     auto* top = new QVBoxLayout(this);
     top->addLayout(buttons);
@@ -229,6 +235,31 @@ bool QueryScreen::runQuery()
     if (m_rows.isEmpty() && !m_setup.emptyText.isEmpty())
         m_s.prompter.warn(m_setup.emptyText, m_setup.title);
     return true;
+}
+
+void QueryScreen::activateCurrent()
+{
+    if (!m_setup.activate)
+        return;
+    const int row = m_grid->currentRow();
+    if (row < 0 || row >= m_grid->rowCount()) {
+        m_s.prompter.warn(QStringLiteral("当前没有记录可以修改!"));
+        return;
+    }
+    // The row as listed: its fields by name from the grid.
+    QStringList names;
+    QVariantList values;
+    for (const GridColumn& c : (m_setup.columnsFor ? m_setup.columnsFor(this->values()) : m_setup.columns)) {
+        names << c.field;
+        values << m_grid->rowValue(row, c.field);
+    }
+    const Row r = RowBuilder(names).make(values);
+    try {
+        if (m_setup.activate(m_s, this, r))
+            runQuery();
+    } catch (const DbError& e) {
+        m_s.prompter.error(e.message());
+    }
 }
 
 void QueryScreen::showChart()

@@ -95,6 +95,9 @@ struct QueryScreenSetup
     std::function<QString(const QueryValues&)> printTemplate;
     std::function<QString(const QueryValues&)> printTitle;
     QString siteKey;
+    // Enter or a double-click on a row (an action on it); true: the screen runs again after it.
+    std::function<bool(Session&, QWidget* parent, const Row& row)> activate;
+    QString activateCaption; // a button for it ("修改库存"); empty: none
 };
 
 class QueryScreen final : public QDialog
@@ -122,6 +125,8 @@ public:
 
     // "打印图表".
     void printChart();
+    // The row action on the current row.
+    void activateCurrent();
 
 private:
     void scheduleRun();
