@@ -126,12 +126,14 @@ Rows RunOrderReport(Database& db, const OrderReportKind& k, const OrderReportFil
 
     // What was ordered.
     const FilterBuilder w = ordersFilter(QStringLiteral("l.品名"));
-    const Rows ordered = db.query(QStringLiteral("select ") + day +
-                                      QStringLiteral("l.编码,l.品名,sum(l.数量) as q,sum(l.金额) as a from ") + k.orderHeader +
-                                      QStringLiteral(" h join ") + k.orderLines + QStringLiteral(" l on l.单号=h.单号") + w.where() +
-                                      QStringLiteral(" group by ") + day + QStringLiteral("l.编码,l.品名 order by ") + day +
-                                      QStringLiteral("l.编码"),
-                                  w.values());
+    // With the goods' packing, read in the same statement rather than once per row.
+    const Rows ordered = db.query(
+        QStringLiteral("select ") + day +
+            QStringLiteral("l.编码,l.品名,g.柜组 as 柜组,g.换算数 as 换算数,g.小包装 as 小包装,sum(l.数量) as q,sum(l.金额) as a from ") +
+            k.orderHeader + QStringLiteral(" h join ") + k.orderLines +
+            QStringLiteral(" l on l.单号=h.单号 left join 商品 g on g.编码=l.编码") + w.where() + QStringLiteral(" group by ") +
+            day + QStringLiteral("l.编码,l.品名,g.柜组,g.换算数,g.小包装 order by ") + day + QStringLiteral("l.编码"),
+        w.values());
     // What the audited bills made from those orders (their 发票号 names the order) delivered.
     const FilterBuilder d = ordersFilter(QStringLiteral("b.品名"));
     const Rows delivered = db.query(
@@ -154,10 +156,10 @@ Rows RunOrderReport(Database& db, const OrderReportKind& k, const OrderReportFil
     for (const Row& r : ordered) {
         const int at = f.detail ? 1 : 0;
         const QString code = r.value(at).toString();
-        const Rows goods = db.query(QStringLiteral("select 柜组,换算数,小包装 from 商品 where 编码=?"), {code});
-        const QString packing = goods.isEmpty() ? QString() : goods.first().value(0).toString();
-        const QString unitNames = goods.isEmpty() ? QString() : goods.first().value(1).toString();
-        const Decimal perBig = goods.isEmpty() ? Decimal(1) : Decimal::fromVariant(goods.first().value(2));
+        const QString packing = r.value(QStringLiteral("柜组")).toString();
+        const QString unitNames = r.value(QStringLiteral("换算数")).toString();
+        const Decimal perBig =
+            r.isNull(QStringLiteral("小包装")) ? Decimal(1) : Decimal::fromVariant(r.value(QStringLiteral("小包装")));
         const Decimal q = Decimal::fromVariant(r.value(QStringLiteral("q")));
         auto packs = [&](const Decimal& n) {
             const QString t = SplitIntoPacks(n, packing, unitNames);

@@ -37,13 +37,7 @@ QueryScreenSetup MovementSummaryScreen()
     s.fromCaption = QStringLiteral("汇总日期从：");
     s.exportName = QStringLiteral("任意时间进销存汇总");
     s.notice = QStringLiteral("正在汇总,请稍后...");
-    s.choices = {{QStringLiteral("warehouse"), QStringLiteral("汇总仓库："), QStringLiteral("要汇总全部仓库,清空本框即可"),
-                  [](Session& session) {
-                      QStringList names;
-                      FillNameList(session.db, 0, names);
-                      return names;
-                  },
-                  true}};
+    s.choices = {WarehouseChoice(QStringLiteral("汇总仓库："), QStringLiteral("要汇总全部仓库,清空本框即可"), true)};
     s.texts = {{QStringLiteral("name"), QStringLiteral("商品名称："), QStringLiteral("支持模糊查找,不要输入[ ]"),
                 QStringLiteral("查找商品"), ChooseGoodsName}};
     const QString q = QStringLiteral("#,##0.###");
@@ -80,6 +74,17 @@ QueryScreenSetup MovementSummaryScreen()
         return text;
     };
     return s;
+}
+
+QueryChoiceFilter WarehouseChoice(const QString& caption, const QString& hint, bool emptyEntry)
+{
+    return {QStringLiteral("warehouse"), caption, hint,
+            [](Session& session) {
+                QStringList names;
+                FillNameList(session.db, 0, names);
+                return names;
+            },
+            emptyEntry};
 }
 
 QString ChooseGoodsName(Session& session, QWidget* parent)

@@ -1,7 +1,6 @@
 #include "kctz_frm.h"
 
 #include "jxchz_frm.h"
-#include "lists.h"
 #include "packs.h"
 #include "prompter.h"
 #include "rights.h"
@@ -99,13 +98,7 @@ QueryScreenSetup StockAdjustmentScreen()
     s.runAtOpen = true;
     s.runCaption = QStringLiteral("刷新下面条件记录");
     s.notice = QStringLiteral("正在处理数据 请稍后......");
-    s.choices = {{QStringLiteral("warehouse"), QStringLiteral("调整仓库："), {},
-                  [](Session& session) {
-                      QStringList names;
-                      FillNameList(session.db, 0, names);
-                      return names;
-                  },
-                  false},
+    s.choices = {WarehouseChoice(QStringLiteral("调整仓库："), {}, false),
                  {QStringLiteral("filter"), QStringLiteral("商品过滤区："), {},
                   [](Session&) {
                       return QStringList{QStringLiteral("大于0库存"), QStringLiteral("零库存"), QStringLiteral("小于0库存"),

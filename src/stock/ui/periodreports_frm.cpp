@@ -30,17 +30,6 @@ QString bracketRefusal(const QueryValues& v)
                : QStringLiteral("请先将商品的(中括号)[  ]和括号里面的内容删除后!再进行商品查询!");
 }
 
-QueryChoiceFilter warehouses(const QString& caption)
-{
-    return {QStringLiteral("warehouse"), caption, QStringLiteral("空白为全部仓库"),
-            [](Session& s) {
-                QStringList names;
-                FillNameList(s.db, 0, names);
-                return names;
-            },
-            true};
-}
-
 QueryScreenSetup periodScreen(const PeriodReportKind& k)
 {
     QueryScreenSetup s;
@@ -55,7 +44,7 @@ QueryScreenSetup periodScreen(const PeriodReportKind& k)
     const QString detail = k.detailTitle;
     const QString summary = k.summaryTitle;
     s.choices = {{QStringLiteral("type"), QStringLiteral("报表类型："), {}, [detail, summary](Session&) { return QStringList{detail, summary}; }, false},
-                 warehouses(k.warehouseLabel),
+                 WarehouseChoice(k.warehouseLabel, QStringLiteral("空白为全部仓库"), true),
                  {QStringLiteral("sort"), QStringLiteral("排序："), {},
                   [k](Session&) { return QStringList{QStringLiteral("品名"), QStringLiteral("商品编码"), k.dateSortCaption, k.numberSortCaption}; },
                   false}};
