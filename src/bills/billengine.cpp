@@ -97,7 +97,7 @@ void BillEngine::setState(BillState state)
     emit stateChanged(state);
 }
 
-void BillEngine::reloadList()
+void BillEngine::reloadList(const QString& narrowing, const QVariantList& narrowingValues)
 {
     const QString head = QStringLiteral("select ") + m_kind.header.navigationColumns.join(QLatin1Char(',')) +
                          QStringLiteral(" from ") + quoteIdentifier(m_kind.id.headerTable);
@@ -113,6 +113,8 @@ void BillEngine::reloadList()
             where += condition;
             values = bound;
         }
+        where += narrowing;
+        values += narrowingValues;
         if (!m_kind.id.foreignPrefix.isEmpty()) {
             where += QStringLiteral(" and 单号 not like ?");
             values << QVariant(m_kind.id.foreignPrefix + QLatin1Char('%'));
@@ -605,6 +607,25 @@ bool BillEngine::openFromQuery(const QString& number, bool forAudit)
     return showAt(0);
 }
 
+bool BillEngine::ShowNarrowedList(const QString& condition, const QVariantList& values)
+{
+    if (m_state == BillState::Editing)
+        return false;
+    d->singleNumber.clear();
+    try {
+        reloadList(condition, values);
+    } catch (const DbError& e) {
+        d->list.clear();
+        m_session.prompter.error(e.message());
+    }
+    if (showAt(0))
+        return true;
+    clearScreen();
+    setState(BillState::Empty);
+    emit billChanged();
+    return false;
+}
+
 bool BillEngine::PreparePrint(Report& report, const QString& number, bool fromQuery)
 {
     Session& s = m_session;
@@ -650,6 +671,17 @@ bool BillEngine::PreparePrint(Report& report, const QString& number, bool fromQu
                             .toString();
             }
             report.setPartyName(party);
+        }
+        if (m_kind.print.prepareReport) {
+            HeaderValues header = m_header;
+            if (n != this->number()) {
+                const Rows stored =
+                    s.db.query(QStringLiteral("select * from ") + quoteIdentifier(m_kind.id.headerTable) +
+                                   QStringLiteral(" where 单号=?"),
+                               {n});
+                header = stored.isEmpty() ? HeaderValues() : HeaderValuesOf(stored.first());
+            }
+            m_kind.print.prepareReport(s, report, header);
         }
     } catch (const DbError& e) {
         s.prompter.error(e.message());

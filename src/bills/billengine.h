@@ -144,6 +144,11 @@ public:
     // The query window opens a bill: the list becomes that one bill; an audited bill opens in
     // UnauditMode, an unaudited one in AuditMode (forAudit) or Browsing.
     bool openFromQuery(const QString& number, bool forAudit);
+    // The unaudited bills a condition admits (" and …" with its bound values, after the kind's
+    // own listCondition), read once and its first bill shown; paging stays within them until
+    // the list is read again (a save, delete or audit reads every unaudited bill). False (and
+    // nothing changed) while editing; false and Empty when none is found.
+    bool ShowNarrowedList(const QString& condition, const QVariantList& values);
 
     // The bill print: template, title, data set, company data and the template functions.
     // false (nothing to print) when the template cannot be read.
@@ -166,8 +171,9 @@ signals:
 private:
     struct Impl;
     void setState(BillState state);
-    // The unaudited bills (or the one opened from the query window) read again.
-    void reloadList();
+    // The unaudited bills (or the one opened from the query window) read again; a narrowing
+    // condition (" and …") admits only some of the unaudited bills.
+    void reloadList(const QString& narrowing = {}, const QVariantList& narrowingValues = {});
     // Shows the bill at a list position; false when it is no longer stored.
     bool showAt(int position);
     // The list read again and its last bill shown; Empty when there is none.

@@ -24,6 +24,7 @@ namespace mzt {
 
 struct Session;
 class BillEngine;
+class Report;
 
 // Header values by column name.
 using HeaderValues = QHash<QString, QVariant>;
@@ -199,6 +200,10 @@ struct BillPrintSetup
     bool designTitle = false;
     // A reason to refuse printing a stored bill (its header row as stored); empty: printed.
     std::function<QString(const HeaderValues& header)> refusal;
+    // The kind's own template functions and variables, added to the report after its data
+    // sets: the bill's header as the window shows it, or as stored when another bill is
+    // printed (the query window's selected bill).
+    std::function<void(Session&, Report&, const HeaderValues& header)> prepareReport;
     // "打印对账单": the bills the filters find, one row each, with their sums (金额合计,
     // 数量合计) in the single-row data set "合计" and the filter's dates for getqsrq/getzzrq.
     bool hasStatement = false;
@@ -222,7 +227,12 @@ struct BillQuerySetup
     QString remarkTitle = QStringLiteral("备注");
     QString remarkColumn = QStringLiteral("备注");
     QStringList sortChoices; // "排序"
+    // A sort choice that is not itself a column name, and the column it sorts by
+    // ("借货人名" → 客户名称).
+    QHash<QString, QString> sortColumns;
     QString defaultSort;     // used when the choice is empty
+    // Titles the header list shows in place of a column name ("帐户" → "管理性质").
+    QHash<QString, QString> headerTitles;
     bool onOpen = true;      // the query window lists at once when it opens
     bool reloadByNumberAfterSave = false; // the unaudited list is re-read "order by 单号" after a save
     // The window opens with no bill on screen, its unaudited bills a page key away (销售出货).

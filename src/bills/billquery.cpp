@@ -29,7 +29,7 @@ QString orderBy(const BillKind& kind, const QString& choice)
     QString column = kind.query.defaultSort;
     const qsizetype at = kind.query.sortChoices.indexOf(choice.trimmed());
     if (!choice.trimmed().isEmpty() && at >= 0)
-        column = kind.query.sortChoices.at(at);
+        column = kind.query.sortColumns.value(kind.query.sortChoices.at(at), kind.query.sortChoices.at(at));
     if (column.isEmpty())
         column = QStringLiteral("单号");
     return QStringLiteral(" order by ") + column +

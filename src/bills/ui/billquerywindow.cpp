@@ -59,13 +59,14 @@ bool isMoneyColumn(const QString& column)
            column == QStringLiteral("预发生款");
 }
 
-QList<GridColumn> gridColumns(const QStringList& columns, const QString& sumColumn)
+QList<GridColumn> gridColumns(const QStringList& columns, const QString& sumColumn,
+                              const QHash<QString, QString>& titles = {})
 {
     QList<GridColumn> out;
     for (const QString& c : columns) {
         GridColumn g;
         g.field = c;
-        g.title = titleOf(c);
+        g.title = titles.value(c, titleOf(c));
         if (isMoneyColumn(c)) {
             g.picture = QStringLiteral("0.00");
             g.kind = ColumnKind::Number;
@@ -235,7 +236,8 @@ void BillQueryWindow::buildUi()
     split->setChildrenCollapsible(false);
     m_headers = new DataGrid(split);
     m_headers->setObjectName(QStringLiteral("headerGrid"));
-    m_headers->setColumns(gridColumns(m_kind.query.headerColumns, m_kind.header.totalColumn));
+    m_headers->setColumns(
+        gridColumns(m_kind.query.headerColumns, m_kind.header.totalColumn, m_kind.query.headerTitles));
     // Audited bills: yellow ground, purple text, pale yellow text when selected.
     m_headers->view()->setItemDelegate(new RowStyleDelegate(
         [this](int row) -> std::optional<RowStyle> {
