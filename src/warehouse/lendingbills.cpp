@@ -118,7 +118,9 @@ BillKind makeLending()
     k.query.sortColumns = {{QStringLiteral("借货人编码"), QStringLiteral("客户编码")},
                            {QStringLiteral("借货人名"), QStringLiteral("客户名称")}};
     k.query.defaultSort = QStringLiteral("客户名称");
-    k.query.headerTitles = {{QStringLiteral("帐户"), QStringLiteral("管理性质")},
+    // 发票号 is a free text here, not the order number other kinds keep in it.
+    k.query.headerTitles = {{QStringLiteral("发票号"), QStringLiteral("发票号")},
+                            {QStringLiteral("帐户"), QStringLiteral("管理性质")},
                             {QStringLiteral("摘要"), QStringLiteral("备注")},
                             {QStringLiteral("备注"), QStringLiteral("归还日期")},
                             {QStringLiteral("客户编码"), QStringLiteral("借货人编码")},
