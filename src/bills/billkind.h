@@ -62,6 +62,9 @@ struct StockLineColumns
     QString baseQuantity = QStringLiteral("数量"); // smallest units; empty: computed at posting
     QString amount = QStringLiteral("金额");
     QString targetWarehouse; // a transfer's destination (入库仓库)
+    // The header column naming the one warehouse of every line (a stock-take's 货位); used when
+    // warehouse is empty.
+    QString headerWarehouse;
 };
 
 // Who the kind is: names, tables, number prefix and rights.
@@ -185,6 +188,8 @@ struct BillTexts
     QString closeQuestion; // "您现正在录入其它入库单,要退出吗？" (title "进销存软件")
     // "功能操作键说明" (F1 while a new bill is entered); empty: the kind has none.
     QString keysHelp;
+    // Shown while a save works ("正在计算盘点库存的赢亏......"); empty: none.
+    QString saveNotice;
 };
 
 // Printing a bill and the query window's statement.

@@ -460,7 +460,8 @@ BillResult BillService::Delete(const QString& number, std::optional<int> version
 // posted together in the ledger's lock order. A line whose goods item is gone cannot be
 // valued: the audit refuses it; an un-audit finds nothing left to give back (the goods' stock
 // rows went with it) and passes it by.
-void BillService::postStoredLines(const QString& number, StockPoster& poster, StockDirection direction)
+void BillService::postStoredLines(const QString& number, const HeaderValues& header, StockPoster& poster,
+                                  StockDirection direction)
 {
     if (!m_kind.stock.effect)
         return;
@@ -471,12 +472,16 @@ void BillService::postStoredLines(const QString& number, StockPoster& poster, St
     // it. Every other kind posts its stored lines back by its rule (a value at cost is read
     // again at the un-audit).
     if (direction == StockDirection::Unaudit && effect.kind == StockEffectKind::Count) {
-        poster.AddJournalReversal();
+        poster.AddJournalReversal(true, false); // 库存2 was not moved by the count
         poster.Post();
         return;
     }
     const StockLineColumns& c = m_kind.stock.columns;
-    QStringList columns{c.warehouse, codeColumn, c.unit, c.quantity, c.amount, QStringLiteral("序号")};
+    // A kind whose lines name no warehouse posts them all into the header's.
+    const bool ownWarehouse = !c.warehouse.isEmpty();
+    const QString headerWarehouse = ownWarehouse ? QString() : header.value(c.headerWarehouse).toString().trimmed();
+    QStringList columns{ownWarehouse ? c.warehouse : QStringLiteral("''"), codeColumn, c.unit, c.quantity, c.amount,
+                        QStringLiteral("序号")};
     const int base = c.baseQuantity.isEmpty() ? -1 : int(columns.size());
     if (base >= 0)
         columns << c.baseQuantity;
@@ -489,7 +494,7 @@ void BillService::postStoredLines(const QString& number, StockPoster& poster, St
                    {number});
     for (const Row& r : lines) {
         StockLine line;
-        line.warehouse = r.value(0).toString();
+        line.warehouse = ownWarehouse ? r.value(0).toString() : headerWarehouse;
         line.code = r.value(1).toString().trimmed();
         if (!IsGoodsCode(line.code))
             continue;
@@ -534,7 +539,7 @@ HeaderValues BillService::AuditInside(const QString& n, const QDate& today, Stoc
         if (!why.isEmpty())
             throw BillRefusal(why, BillRefusalKind::Other);
     }
-    postStoredLines(n, poster, StockDirection::Audit);
+    postStoredLines(n, stored, poster, StockDirection::Audit);
     if (m_kind.money.debt && m_kind.money.debt->writtenAtAudit)
         WriteBillDebt(s.db, *m_kind.money.debt, n, stored);
     if (m_kind.order.afterAudit) {
@@ -614,7 +619,7 @@ BillResult BillService::Unaudit(const QString& number, std::optional<int> versio
                 throw BillRefusal(why, BillRefusalKind::Other);
         }
         // Stock first, then the debt: the global lock order.
-        postStoredLines(number, *poster, StockDirection::Unaudit);
+        postStoredLines(number, stored, *poster, StockDirection::Unaudit);
         if (m_kind.money.debt) {
             if (const QString why = BillDebtRefusal(s.db, *m_kind.money.debt, number); !why.isEmpty())
                 throw BillRefusal(why, BillRefusalKind::Debt);

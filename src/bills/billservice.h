@@ -154,7 +154,8 @@ private:
     // Why a conditional state change found no row: deleted, already in the state, or changed.
     [[noreturn]] void refuseStateChange(const QString& number, bool wantAudited, const QString& auditedText,
                                         const QString& notAuditedText, const QString& deletedText);
-    void postStoredLines(const QString& number, StockPoster& poster, StockDirection direction);
+    void postStoredLines(const QString& number, const HeaderValues& header, StockPoster& poster,
+                         StockDirection direction);
     HeaderValues readHeader(const QString& number);
     QString versionCondition(std::optional<int> version, QVariantList& values) const;
     // BillRefusal (NoRight) unless the user has the right.

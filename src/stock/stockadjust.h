@@ -24,8 +24,9 @@ Rows AdjustmentList(Database& db, const QString& warehouse, AdjustListFilter fil
 
 // "库存调整": sets the goods' quantity in the warehouse to the new figure at the goods' 进价, in one
 // transaction with its log row ("执行库存调整操作!,调整的商品是: " + 品名) and its stock journal rows.
-// The warehouse row is locked and replaced by the counted figure and 库存 and 库存2 move by the same
-// difference, so that the totals stay the sum of the warehouses whatever was posted meanwhile.
+// The warehouse row is locked and replaced by the counted figure and 库存 moves by the same
+// difference, so that the totals stay the sum of the warehouses whatever was posted meanwhile;
+// the copy 库存2 is left as it is.
 // Returns empty when done, else the refusal (a quantity that is not a number of zero or more, an
 // unknown warehouse or goods); database errors reach the caller, nothing written.
 QString AdjustStock(Session& session, const QString& warehouse, const QString& code, const QString& quantity);

@@ -197,6 +197,7 @@ struct StagedLine
     Decimal quantity; // signed change; a count's is known at Post
     Decimal value;
     bool movesTotals = true;
+    bool movesCopy = true; // 库存2 follows 库存 (a count leaves it alone)
     bool counted = false; // a count: quantity is the counted quantity, not a change
     bool missing = false;
     qsizetype goods = -1; // index into the goods read
@@ -477,6 +478,7 @@ PostOutcome StockPoster::AddLine(const StockEffect& effect, StockDirection direc
     case StockEffectKind::Count:
         if (direction == StockDirection::Audit) {
             s.counted = true;
+            s.movesCopy = false;
             s.quantity = q;
             d->stage(s, out);
         }
@@ -486,7 +488,7 @@ PostOutcome StockPoster::AddLine(const StockEffect& effect, StockDirection direc
     return out;
 }
 
-bool StockPoster::AddJournalReversal(bool movesTotals)
+bool StockPoster::AddJournalReversal(bool movesTotals, bool movesCopy)
 {
     // A number names one document for ever, so its journal rows are the document's.
     const Rows rows = d->db.query(QStringLiteral("select 仓库,编码,序号,sum(数量),sum(金额),count(*) from 库存流水 "
@@ -507,6 +509,7 @@ bool StockPoster::AddJournalReversal(bool movesTotals)
         if (s.goods < 0)
             continue; // the goods item and its stock rows are gone
         s.movesTotals = movesTotals;
+        s.movesCopy = movesCopy;
         s.missing = d->warehouse(s.warehouse).missing;
         if (s.missing && !m_missing.contains(s.warehouse))
             m_missing << s.warehouse;
@@ -543,6 +546,7 @@ void StockPoster::Post()
 
     // Per goods item, what the totals move by; in code order.
     std::map<QString, std::pair<Decimal, Decimal>> totalChanges;
+    std::map<QString, std::pair<Decimal, Decimal>> copyChanges;
     QList<QVariantList> journal;
     for (auto& [key, r] : rows) {
         const GoodsUnits& g = d->goods.at(r.goods);
@@ -561,10 +565,18 @@ void StockPoster::Post()
         if (!r.missing && !(r.quantity.isZero() && r.value.isZero()))
             r.posted = d->move(d->warehouse(key.first), g, r.quantity, r.value).has_value();
         bool totals = false;
-        for (const qsizetype i : r.lines)
+        bool copy = false;
+        for (const qsizetype i : r.lines) {
             totals = totals || d->staged.at(i).movesTotals;
+            copy = copy || (d->staged.at(i).movesTotals && d->staged.at(i).movesCopy);
+        }
         if (totals) {
             auto& change = totalChanges[key.second];
+            change.first += r.quantity;
+            change.second += r.value;
+        }
+        if (copy) {
+            auto& change = copyChanges[key.second];
             change.first += r.quantity;
             change.second += r.value;
         }
@@ -584,9 +596,11 @@ void StockPoster::Post()
             }
         }
         for (const auto& [code, q] : after) {
-            const auto& change = totalChanges.at(code);
+            const auto copy = copyChanges.find(code);
+            if (copy == copyChanges.end() || (copy->second.first.isZero() && copy->second.second.isZero()))
+                continue;
             const GoodsUnits& g = d->goods.at(d->goodsIndex.value(code));
-            d->copyMove->exec({change.first.toVariant(), change.second.toVariant(), packText(q, g), code});
+            d->copyMove->exec({copy->second.first.toVariant(), copy->second.second.toVariant(), packText(q, g), code});
         }
     }
 

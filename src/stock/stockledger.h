@@ -81,7 +81,7 @@ enum class StockEffectKind
     Transfer, // each line leaves its warehouse and enters its target warehouse at q × 进价;
               // the totals stay as they are
     Count,    // the counted lines set their warehouse row (Σ per goods item, at q × 进价); 库存
-              // and 库存2 move by the same difference. Un-audit takes back what the audit moved.
+              // moves by the same difference, 库存2 stays. Un-audit takes back what the audit moved.
 };
 
 struct StockEffect
@@ -159,7 +159,8 @@ public:
     // line: what the audit moved goes back exactly, whatever 商品.进价 is now. movesTotals
     // false for a transfer. false when the journal holds nothing of the document (a bill
     // audited before the journal began): nothing is staged.
-    bool AddJournalReversal(bool movesTotals = true);
+    // movesCopy false: 库存2 stays (a count's reversal).
+    bool AddJournalReversal(bool movesTotals = true, bool movesCopy = true);
     // Moves every staged line in the global order and writes the journal.
     void Post();
 

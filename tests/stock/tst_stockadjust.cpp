@@ -1,9 +1,13 @@
 #include "decimal.h"
 #include "stockadjust.h"
+#include "stockledger.h"
 #include "stocktables.h"
 #include "testdb.h"
 
 #include <QTest>
+
+#include <atomic>
+#include <thread>
 
 using namespace mzt;
 using namespace mzt::test;
@@ -51,7 +55,7 @@ private slots:
         QCOMPARE(value(db, QStringLiteral("A"), "金额"), Decimal(20));
         QCOMPARE(value(db, QStringLiteral("库存"), "数量"), Decimal(17));
         QCOMPARE(value(db, QStringLiteral("库存"), "金额"), Decimal(34));
-        QCOMPARE(value(db, QStringLiteral("库存2"), "数量"), Decimal(17));
+        QCOMPARE(value(db, QStringLiteral("库存2"), "数量"), Decimal(12)); // the copy is not adjusted
         QCOMPARE(db.countRows(QStringLiteral("库存流水")) > 0, true);
         QCOMPARE(Decimal::fromVariant(db.scalar(QStringLiteral("select sum(数量) from 库存流水 where 仓库='A'")).value_or(QVariant())),
                  Decimal(5));
@@ -83,6 +87,56 @@ private slots:
         QCOMPARE(AdjustStock(t.session(), warehouse, QStringLiteral("G1"), quantity), text);
         QCOMPARE(value(t.db(), QStringLiteral("A"), "数量"), Decimal(5));
         QCOMPARE(t.db().countRows(QStringLiteral("日志")), 0);
+    }
+
+    // Adjustments on this workstation while another posts receipts into the same row: no
+    // posting is lost and 库存 stays the sum of the warehouses.
+    void racesAPosting()
+    {
+        TestSession t;
+        Database& db = t.db();
+        fill(db);
+        std::atomic<int> posted{0};
+        QString failure;
+        std::thread other([&] {
+            try {
+                std::unique_ptr<Database> second = t.database().secondConnection();
+                for (int i = 0; i < 60; ++i) {
+                    StockPoster poster(*second);
+                    TransactionGuard tx(*second);
+                    StockLine line;
+                    line.warehouse = QStringLiteral("A");
+                    line.code = QStringLiteral("G1");
+                    line.unit = QStringLiteral("个");
+                    line.quantity = Decimal(1);
+                    line.amount = Decimal(2);
+                    poster.PostStockLine(StockRule{+1, StockValue::LineAmount, QStringLiteral("存放仓库")},
+                                         StockDirection::Audit, line);
+                    tx.commit();
+                    ++posted;
+                }
+            } catch (const DbError& e) {
+                failure = e.message();
+            }
+        });
+        QStringList refused;
+        for (int i = 0; i < 30; ++i) {
+            const QString r = AdjustStock(t.session(), QStringLiteral("A"), QStringLiteral("G1"), QString::number(10 + i % 3));
+            if (!r.isEmpty())
+                refused << r;
+        }
+        other.join();
+        QVERIFY2(failure.isEmpty(), qPrintable(failure));
+        QVERIFY2(refused.isEmpty(), qPrintable(refused.join(QLatin1Char('\n'))));
+        QCOMPARE(posted.load(), 60);
+        // Every movement of A is in the journal: the row is its start plus what the journal holds.
+        const Decimal journal = Decimal::fromVariant(
+            db.scalar(QStringLiteral("select sum(数量) from 库存流水 where 仓库='A'")).value_or(QVariant()));
+        QCOMPARE(value(db, QStringLiteral("A"), "数量"), Decimal(5) + journal);
+        QCOMPARE(value(db, QStringLiteral("库存"), "数量"),
+                 value(db, QStringLiteral("A"), "数量") + value(db, QStringLiteral("B"), "数量"));
+        QCOMPARE(value(db, QStringLiteral("库存"), "金额"),
+                 value(db, QStringLiteral("A"), "金额") + value(db, QStringLiteral("B"), "金额"));
     }
 
     void lists()

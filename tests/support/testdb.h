@@ -49,6 +49,8 @@ public:
     BdChangeSettings& settings() { return *m_settings; }
     Session& session() { return *m_session; }
     QString folder() const { return m_tdb.folder(); }
+    // The database under the session, for a second connection to it.
+    const TestDatabase& database() const { return m_tdb; }
 
 private:
     TestDatabase m_tdb;

@@ -2,7 +2,9 @@
 #include "windowopener.h"
 
 #include "hwxx_info_frm.h"
+#include "jhrzlgl_frm.h"
 #include "kcdb_frm.h"
+#include "kcpd_frm.h"
 #include "hyxx_frm.h"
 #include "ywy_info_frm.h"
 
@@ -20,6 +22,7 @@
 #include "other_input_frm.h"
 #include "other_input_loca_frm.h"
 #include "other_out_sell_frm.h"
+#include "spjcgh_new_frm.h"
 
 #include "default_frm.h"
 #include "locate_sell_frm.h"
@@ -97,6 +100,15 @@ void registerAllWindows()
     registry.add(QStringLiteral("Tfrm_kcdb"), [](Session& s, QWidget* p, int) { return new Tfrm_kcdb(s, p); });
     registry.add(QStringLiteral("Tfrm_kcdb_loc"),
                  [](Session& s, QWidget* p, int) { return new Tfrm_kcdb_loc(s, nullptr, p); });
+    registry.add(QStringLiteral("Tfrm_spjcgh_new"),
+                 [](Session& s, QWidget* p, int) { return new Tfrm_spjcgh_new(s, p); });
+    registry.add(QStringLiteral("Tfrm_spjcgh_new_locate"),
+                 [](Session& s, QWidget* p, int) { return new Tfrm_spjcgh_new_locate(s, nullptr, p); });
+    registry.add(QStringLiteral("Tfrm_jhrzlgl"), [](Session& s, QWidget* p, int) { return new Tfrm_jhrzlgl(s, p); });
+    registry.add(QStringLiteral("Tfrm_kcpd_modi"),
+                 [](Session& s, QWidget* p, int) { return new Tfrm_kcpd_modi(s, p); });
+    registry.add(QStringLiteral("Tfrm_kcpd_modi_loc"),
+                 [](Session& s, QWidget* p, int) { return new Tfrm_kcpd_modi_loc(s, nullptr, p); });
     // Sales bills and sales returns, and their query windows on their own.
     registry.add(QStringLiteral("Tfrm_sell"), [](Session& s, QWidget* p, int) { return new Tfrm_sell(s, p); });
     registry.add(QStringLiteral("Tfrm_sell_pos"), [](Session& s, QWidget* p, int) { return new Tfrm_sell_pos(s, p); });

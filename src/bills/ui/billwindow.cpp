@@ -27,6 +27,8 @@
 #include <QToolButton>
 #include <QVBoxLayout>
 
+#include <memory>
+
 namespace mzt {
 
 namespace {
@@ -482,10 +484,24 @@ void BillWindow::saveBill()
 {
     commitOpenCell();
     bool saved = false;
+    std::unique_ptr<QLabel> notice;
+    if (!m_kind.texts.saveNotice.isEmpty()) {
+        // A notice over the grid until the save ends; messages open above it.
+        notice = std::make_unique<QLabel>(m_kind.texts.saveNotice, this);
+        notice->setFrameStyle(QFrame::Box | QFrame::Raised);
+        notice->setAutoFillBackground(true);
+        notice->setMargin(16);
+        notice->adjustSize();
+        notice->move(rect().center() - notice->rect().center());
+        notice->raise();
+        notice->show();
+        notice->repaint();
+    }
     run([this, &saved] {
         readHeader(*m_engine);
         saved = m_engine->SaveBill();
     });
+    notice.reset();
     // A refused cell keeps the cursor, so that the clerk mends it where it is.
     if (!saved && m_engine->state() == BillState::Editing) {
         if (const auto cell = m_engine->lines().problemCell()) {
