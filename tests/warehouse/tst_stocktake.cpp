@@ -1,6 +1,8 @@
+#include "billengine.h"
 #include "billservice.h"
 #include "billtestkit.h"
 #include "otherbills.h"
+#include "report.h"
 #include "stocktake.h"
 #include "testdb.h"
 
@@ -208,6 +210,24 @@ private slots:
         QCOMPARE(r.outcome, BillOutcome::Refused);
         QCOMPARE(r.text, text);
         QCOMPARE(f.db().countRows(QStringLiteral("盘点主")), 0);
+    }
+
+    // The printed stock-take: the warehouse, the counted and book figures and the gain or loss.
+    void prints()
+    {
+        Fixture f;
+        QVERIFY(installTemplate(f.tdb.folder(), stockTakeKind().print.templateFile));
+        const BillResult saved = BillService(f.session(), stockTakeKind()).Save(draft({counted(QStringLiteral("个"), 30)}));
+        QVERIFY(saved.done());
+        BillEngine e(f.session(), stockTakeKind());
+        e.open();
+        Report report;
+        QVERIFY(e.PreparePrint(report, saved.number));
+        QCOMPARE(report.title(), QStringLiteral("库存盘点信息报表"));
+        QCOMPARE(report.dataSet().rowCount(), 1);
+        const QString text = report.layout().first().texts().join(QLatin1Char('|'));
+        for (const QString& part : {saved.number, a, QStringLiteral("可乐"), QStringLiteral("24个"), QStringLiteral("6个")})
+            QVERIFY2(text.contains(part), qPrintable(part + QStringLiteral(" not in ") + text));
     }
 
     // A warehouse removed after the save: the audit is refused and moves nothing.

@@ -110,13 +110,16 @@ void Tfrm_kcpd_modi::showBook(int row)
 {
     BillLineModel& lines = engine().lines();
     const QString warehouse = chosenWarehouse();
-    if (!m_editing || warehouse.isEmpty() || row < 0 || row >= lines.lineCount())
+    if (!m_editing || engine().state() != BillState::Editing || warehouse.isEmpty() || row < 0 ||
+        row >= lines.lineCount())
         return;
     const QString code = lines.cell(row, LineRole::Code).trimmed();
     if (code.isEmpty() || code == QStringLiteral("0"))
         return;
     try {
         const StockTakeBook book = ReadStockTakeBook(session().db, warehouse, code);
+        if (book.unit.isEmpty())
+            return; // not (yet) a goods code: nothing to show
         lines.setCell(row, 7, book.quantityText());
         lines.setCell(row, 8, book.found ? book.amountText() : QStringLiteral("0.00"));
     } catch (const DbError&) {
