@@ -41,6 +41,7 @@ bool adjustRow(Session& s, QWidget* parent, const QString& warehouse, const Row&
     }
     const QString unit = SmallestUnitOf(row.value(QStringLiteral("单位")).toString());
     QDialog d(parent);
+    d.setObjectName(QStringLiteral("Tfrm_kctz_new"));
     d.setWindowTitle(QStringLiteral("库存调整"));
     auto* form = new QFormLayout(&d);
     form->addRow(QStringLiteral("当前调整仓库："), new QLabel(warehouse, &d));
