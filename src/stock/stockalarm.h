@@ -18,6 +18,7 @@ enum class AlarmFilter
 // Rows: 编码, 名称, 单位, 当前库存, 库存上限, 库存下限, 超过库存上限, 低于库存下限 (texts with their unit
 // names, as the list shows them) and 超出数量, 不足数量 (the numbers, for sorting and filtering).
 // A stock equal to a limit is within it. Computed per call; nothing is written.
-Rows StockAlarm(Database& db, const QString& warehouse, AlarmFilter filter = AlarmFilter::All);
+// limit ≥ 0: the first rows only (at most that many, in the same order), for a first screen.
+Rows StockAlarm(Database& db, const QString& warehouse, AlarmFilter filter = AlarmFilter::All, qsizetype limit = -1);
 
 } // namespace mzt

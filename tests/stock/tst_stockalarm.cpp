@@ -63,6 +63,14 @@ private slots:
                                                                  }));
         QCOMPARE(print(StockAlarm(db, {}, AlarmFilter::AboveUpper)).size(), 2);
         QCOMPARE(print(StockAlarm(db, {}, AlarmFilter::BelowLower)).size(), 2);
+        QCOMPARE(print(StockAlarm(db, {}, AlarmFilter::AboveUpper)),
+                 (QStringList{"A|商品A|包*12|150包|10件|2件|30包|0包", "D|商品D|包*12|5包|0件|0件|5包|0包"}));
+        QCOMPARE(print(StockAlarm(db, QStringLiteral("一号仓"), AlarmFilter::BelowLower)),
+                 (QStringList{"A|商品A|包*12|20包|10件|2件|0包|4包", "D|商品D|包*12|-3包|0件|0件|0包|3包"}));
+        QVERIFY(StockAlarm(db, QStringLiteral("一号仓"), AlarmFilter::AboveUpper).isEmpty());
+        // A first screen: the first rows of the same list.
+        QCOMPARE(print(StockAlarm(db, {}, AlarmFilter::All, 3)), print(StockAlarm(db, {})).mid(0, 3));
+        QCOMPARE(print(StockAlarm(db, {}, AlarmFilter::BelowLower, 1)), print(StockAlarm(db, {}, AlarmFilter::BelowLower)).mid(0, 1));
         QVERIFY(StockAlarm(db, QStringLiteral("没有这个仓")).isEmpty());
     }
 };

@@ -27,6 +27,8 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QScrollBar>
+#include <QTableView>
 #include <QTimer>
 #include <QVBoxLayout>
 
@@ -172,6 +174,10 @@ QueryScreen::QueryScreen(Session& session, QueryScreenSetup setup, QWidget* pare
     m_delay->setSingleShot(true);
     m_delay->setInterval(300);
     connect(m_delay, &QTimer::timeout, this, [this] { runQuery(); });
+    m_rest = new QTimer(this);
+    m_rest->setSingleShot(true);
+    m_rest->setInterval(0);
+    connect(m_rest, &QTimer::timeout, this, [this] { finishLoading(); });
     resize(1000, 680);
     if (m_setup.runAtOpen)
         QTimer::singleShot(0, this, [this] { runQuery(); });
@@ -201,6 +207,9 @@ void QueryScreen::scheduleRun()
 bool QueryScreen::runQuery()
 {
     m_delay->stop();
+    // A new run replaces one whose rest is still to come.
+    m_rest->stop();
+    m_loading = false;
     const QueryValues v = values();
     if (m_setup.refusal) {
         if (const QString problem = m_setup.refusal(v); !problem.isEmpty()) {
@@ -212,18 +221,49 @@ bool QueryScreen::runQuery()
         m_s.prompter.warn(QStringLiteral("起始日期不能晚于结束日期!"));
         return false;
     }
+    if (!m_setup.firstScreen || m_grid->sortColumn() >= 0)
+        return load(v, Load::Whole);
+    if (!load(v, Load::FirstScreen))
+        return false;
+    m_loadingValues = v;
+    m_loading = true;
+    // Timers come after the paint of what was just shown.
+    m_rest->start();
+    return true;
+}
+
+bool QueryScreen::finishLoading()
+{
+    if (!m_loading)
+        return true;
+    m_rest->stop();
+    m_loading = false;
+    // The whole list begins with the rows already shown: the user stays where they are.
+    const int row = m_grid->currentRow();
+    const int scroll = m_grid->view()->verticalScrollBar()->value();
+    if (!load(m_loadingValues, Load::Rest))
+        return false;
+    if (row > 0 && row < m_grid->rowCount())
+        m_grid->setCurrentRow(row);
+    m_grid->view()->verticalScrollBar()->setValue(scroll);
+    return true;
+}
+
+bool QueryScreen::load(const QueryValues& v, Load what)
+{
     m_status->setText(m_setup.notice);
     m_status->repaint();
     QApplication::setOverrideCursor(Qt::WaitCursor);
     try {
-        m_rows = m_setup.run(m_s, v);
-        if (m_setup.columnsFor)
+        m_rows = what == Load::FirstScreen ? m_setup.firstScreen(m_s, v, DataGridModel::firstRows) : m_setup.run(m_s, v);
+        if (m_setup.columnsFor && what != Load::Rest)
             m_grid->setColumns(m_setup.columnsFor(v));
         m_grid->setRows(m_rows);
-        if (m_setup.note)
+        if (m_setup.note && what != Load::Rest)
             m_note->setText(m_setup.note(m_s, v));
         m_ran = true;
-        showChart();
+        if (what != Load::FirstScreen)
+            showChart();
     } catch (const DbError& e) {
         QApplication::restoreOverrideCursor();
         m_status->clear();
@@ -231,6 +271,9 @@ bool QueryScreen::runQuery()
         return false;
     }
     QApplication::restoreOverrideCursor();
+    // Until the rest is in, the notice stays.
+    if (what == Load::FirstScreen)
+        return true;
     m_status->setText(QStringLiteral("共 %1 条").arg(m_rows.size()));
     if (m_rows.isEmpty() && !m_setup.emptyText.isEmpty())
         m_s.prompter.warn(m_setup.emptyText, m_setup.title);
@@ -319,6 +362,8 @@ void QueryScreen::showChart()
 
 void QueryScreen::printChart()
 {
+    if (!finishLoading())
+        return;
     if (!m_chart || m_rows.isEmpty()) {
         m_s.prompter.warn(QStringLiteral("当前没有资料可以打印!"));
         return;
@@ -343,6 +388,8 @@ void QueryScreen::printChart()
 
 void QueryScreen::exportList()
 {
+    if (!finishLoading())
+        return;
     if (m_grid->rowCount() == 0) {
         m_s.prompter.warn(QStringLiteral("当前无数据可导出!"));
         return;
@@ -352,6 +399,8 @@ void QueryScreen::exportList()
 
 void QueryScreen::printPreview()
 {
+    if (!finishLoading())
+        return;
     if (m_rows.isEmpty()) {
         m_s.prompter.warn(QStringLiteral("当前没有资料可以打印!"));
         return;

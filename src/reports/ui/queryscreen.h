@@ -83,6 +83,10 @@ struct QueryScreenSetup
     bool runAtOpen = false;
     bool runOnChange = true;
     std::function<Rows(Session&, const QueryValues&)> run;
+    // Long lists (optional): at most count of the rows run gives, in the same order. A run
+    // shows these at once and reads the whole list through run as soon as they are drawn
+    // (at once when the grid is sorted by a column, whose first rows these are not).
+    std::function<Rows(Session&, const QueryValues&, qsizetype count)> firstScreen;
     // A line under the filters (what the figures cover); empty: none.
     std::function<QString(Session&, const QueryValues&)> note;
     // Texts that refuse to run ("[" in a goods name …); empty: run.
@@ -114,10 +118,16 @@ public:
     QLabel* noteLabel() const { return m_note; }
     QChartView* chartView() const { return m_chart; }
     QueryValues values() const;
+    // The rows shown; while isLoading(), those of the first screen.
     const Rows& rows() const { return m_rows; }
 
-    // "开始汇总": false after a database error (shown).
+    // "开始汇总": false after a database error (shown). With a first screen, it returns once
+    // that is shown; the rest follows when the program is idle, or by finishLoading().
     bool runQuery();
+    // The first screen is shown and the whole list still to be read.
+    bool isLoading() const { return m_loading; }
+    // Reads the whole list now, keeping the current row; false after a database error (shown).
+    bool finishLoading();
     // "导出EXCEL".
     void exportList();
     // "打印": the list as shown, through the preview.
@@ -129,6 +139,13 @@ public:
     void activateCurrent();
 
 private:
+    enum class Load
+    {
+        Whole,
+        FirstScreen,
+        Rest, // the whole list after its first screen
+    };
+    bool load(const QueryValues& v, Load what);
     void scheduleRun();
     void showChart();
 
@@ -140,6 +157,9 @@ private:
     QLabel* m_note = nullptr;
     QLabel* m_status = nullptr;
     QTimer* m_delay = nullptr;
+    QTimer* m_rest = nullptr; // reads the rest after a first screen
+    QueryValues m_loadingValues;
+    bool m_loading = false;
     QChartView* m_chart = nullptr;
     QMap<QString, QLineEdit*> m_texts;
     QMap<QString, QComboBox*> m_choices;

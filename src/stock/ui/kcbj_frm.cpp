@@ -19,6 +19,17 @@ GridColumn column(const QString& field, const QString& title = {})
     return c;
 }
 
+// The alarm by the filters (the first count rows when count ≥ 0).
+Rows alarm(Session& session, const QueryValues& v, qsizetype count = -1)
+{
+    const QString w = v.value(QStringLiteral("warehouse"));
+    const QString f = v.value(QStringLiteral("filter"));
+    const AlarmFilter filter = f == QStringLiteral("显示超过库存上限")   ? AlarmFilter::AboveUpper
+                               : f == QStringLiteral("显示低于库存下限") ? AlarmFilter::BelowLower
+                                                                         : AlarmFilter::All;
+    return StockAlarm(session.db, w == allWarehouses ? QString() : w, filter, count);
+}
+
 } // namespace
 
 QueryScreenSetup StockAlarmScreen()
@@ -48,13 +59,10 @@ QueryScreenSetup StockAlarmScreen()
     s.run = [](Session& session, const QueryValues& v) {
         WriteOperationLog(session.db, session.login.ComputerName, session.login.OperatorName, session.login.JobNo,
                           QStringLiteral("一般"), QStringLiteral("库存报警查询"));
-        const QString w = v.value(QStringLiteral("warehouse"));
-        const QString f = v.value(QStringLiteral("filter"));
-        const AlarmFilter filter = f == QStringLiteral("显示超过库存上限")   ? AlarmFilter::AboveUpper
-                                   : f == QStringLiteral("显示低于库存下限") ? AlarmFilter::BelowLower
-                                                                             : AlarmFilter::All;
-        return StockAlarm(session.db, w == allWarehouses ? QString() : w, filter);
+        return alarm(session, v);
     };
+    // 100,000 goods may all be listed: their first screen shows at once, the rest right after.
+    s.firstScreen = [](Session& session, const QueryValues& v, qsizetype count) { return alarm(session, v, count); };
     return s;
 }
 
