@@ -184,8 +184,10 @@ struct TableStatements
 {
     bool missing = false;
     std::unique_ptr<Statement> move;  // 数量 and 金额, giving back the new 数量
-    std::unique_ptr<Statement> packs; // 组合库存 from that quantity
     std::unique_ptr<Statement> read;  // 数量 and 金额, the row locked (counts)
+    std::unique_ptr<Statement> packChunk; // 组合库存 of packChunkRows rows at once
+    QString quoted;                       // the table's quoted name
+    QList<std::pair<QString, QString>> pendingPacks; // (code, 组合库存) of rows moved, written at the end
 };
 
 // One staged line of a posting.
@@ -218,6 +220,7 @@ struct RowChange
 };
 
 constexpr int journalColumnCount = 9;
+constexpr int packChunkRows = 50;
 constexpr int journalChunk = 40;
 
 } // namespace
@@ -322,8 +325,52 @@ struct StockPoster::Impl
             db, QStringLiteral("update ") + q + QStringLiteral(" set ") + RoundedAdd(QStringLiteral("数量"), 6) +
                     QLatin1Char(',') + RoundedAdd(QStringLiteral("金额"), 4) +
                     QStringLiteral(" where 编码=? returning 数量"));
-        t.packs = std::make_unique<Statement>(db, QStringLiteral("update ") + q +
-                                                      QStringLiteral(" set 组合库存=? where 编码=?"));
+        t.quoted = q;
+    }
+
+    // The 组合库存 of n rows in one statement: the rows were moved (and so locked) before, so
+    // this takes no lock of its own.
+    static QString packUpdate(const QString& quoted, qsizetype n)
+    {
+        QString sql = QStringLiteral("update ") + quoted + QStringLiteral(" set 组合库存=case 编码");
+        for (qsizetype i = 0; i < n; ++i)
+            sql += QStringLiteral(" when ? then ?");
+        sql += QStringLiteral(" end where 编码 in (");
+        for (qsizetype i = 0; i < n; ++i)
+            sql += i ? QStringLiteral(",?") : QStringLiteral("?");
+        return sql + QLatin1Char(')');
+    }
+
+    void flushPacks(TableStatements& t)
+    {
+        const auto& rows = t.pendingPacks;
+        qsizetype i = 0;
+        auto valuesOf = [&rows](qsizetype from, qsizetype to) {
+            QVariantList v;
+            v.reserve((to - from) * 3);
+            for (qsizetype j = from; j < to; ++j)
+                v << rows.at(j).first << rows.at(j).second;
+            for (qsizetype j = from; j < to; ++j)
+                v << rows.at(j).first;
+            return v;
+        };
+        for (; i + packChunkRows <= rows.size(); i += packChunkRows) {
+            if (!t.packChunk)
+                t.packChunk = std::make_unique<Statement>(db, packUpdate(t.quoted, packChunkRows));
+            t.packChunk->exec(valuesOf(i, i + packChunkRows));
+        }
+        if (i < rows.size())
+            db.exec(packUpdate(t.quoted, rows.size() - i), valuesOf(i, rows.size()));
+        t.pendingPacks.clear();
+    }
+
+    void flushAllPacks()
+    {
+        for (auto& [name, t] : tables)
+            if (!t.pendingPacks.isEmpty())
+                flushPacks(t);
+        if (!totalStatements.pendingPacks.isEmpty())
+            flushPacks(totalStatements);
     }
 
     // Moves one row; the quantity after the move, or nullopt when the table has no row for the code.
@@ -333,7 +380,7 @@ struct StockPoster::Impl
         if (rows.isEmpty())
             return std::nullopt;
         const Decimal after = Decimal::fromVariant(rows.first().value(0));
-        t.packs->exec({packText(after, g), g.code});
+        t.pendingPacks.append({g.code, packText(after, g)});
         return after;
     }
 
@@ -603,6 +650,8 @@ void StockPoster::Post()
             d->copyMove->exec({copy->second.first.toVariant(), copy->second.second.toVariant(), packText(q, g), code});
         }
     }
+
+    d->flushAllPacks();
 
     // The journal holds what moved: a count's one row per stock row, every other line its own.
     for (const auto& [key, r] : rows) {

@@ -9,6 +9,7 @@
 #include "session.h"
 #include "stockledger.h"
 
+#include <algorithm>
 #include <map>
 
 namespace mzt {
@@ -79,26 +80,49 @@ void afterSave(Session& s, const HeaderValues& header, BillLineModel&)
 }
 
 // What the audit found: the book figures it replaced and the gain or loss, per goods item,
-// written into the bill's lines. The warehouse rows are already locked by the posting.
+// written into the bill's lines. The warehouse rows are already locked by the posting; a few
+// statements for the whole bill, however many lines it has.
 void recordAudit(AuditContext& c)
 {
     Database& db = c.session.db;
     const QString warehouse = warehouseOf(c.header);
-    const Rows moved = db.query(QStringLiteral("select 编码,sum(数量),sum(金额) from 库存流水 where 单号=? "
-                                               "group by 编码 order by 编码"),
-                                {c.number});
-    for (const Row& m : moved) {
-        const QString code = m.value(0).toString();
-        const StockTakeBook now = ReadStockTakeBook(db, warehouse, code);
-        if (!now.found)
-            continue;
-        StockTakeBook before = now;
-        const Decimal delta = Decimal::fromVariant(m.value(1));
-        before.quantity = now.quantity - delta;
-        before.amount = now.amount - Decimal::fromVariant(m.value(2));
-        db.exec(QStringLiteral("update 盘点子 set 帐面数量=?,帐面金额=?,备注=? where 单号=? and 编码=?"),
-                {before.quantityText(), before.amount.round(2).toVariant(), GainLossText(delta, now.unit), c.number,
-                 code});
+    if (!Dialect::identifierProblem(warehouse).isEmpty())
+        return;
+    const Rows rows = db.query(
+        QStringLiteral("select j.编码,sum(j.数量),sum(j.金额),w.数量,w.金额,g.单位 from 库存流水 j join ") +
+            quoteIdentifier(warehouse) +
+            QStringLiteral(" w on w.编码=j.编码 join 商品 g on g.编码=j.编码 where j.单号=? "
+                           "group by j.编码,w.数量,w.金额,g.单位 order by j.编码"),
+        {c.number});
+    constexpr qsizetype chunk = 50;
+    for (qsizetype from = 0; from < rows.size(); from += chunk) {
+        const qsizetype to = std::min(rows.size(), from + chunk);
+        QString book = QStringLiteral("case 编码");
+        QString value = QStringLiteral("case 编码");
+        QString gain = QStringLiteral("case 编码");
+        QVariantList bookValues, valueValues, gainValues, codes;
+        for (qsizetype i = from; i < to; ++i) {
+            const Row& r = rows.at(i);
+            const QString code = r.value(0).toString();
+            const Decimal delta = Decimal::fromVariant(r.value(1));
+            StockTakeBook before;
+            before.found = true;
+            before.unit = SmallestUnitOf(r.value(5).toString());
+            before.quantity = Decimal::fromVariant(r.value(3)) - delta;
+            before.amount = Decimal::fromVariant(r.value(4)) - Decimal::fromVariant(r.value(2));
+            book += QStringLiteral(" when ? then ?");
+            value += QStringLiteral(" when ? then ?");
+            gain += QStringLiteral(" when ? then ?");
+            bookValues << code << before.quantityText();
+            valueValues << code << before.amount.round(2).toVariant();
+            gainValues << code << GainLossText(delta, before.unit);
+            codes << code;
+        }
+        QStringList marks(codes.size(), QStringLiteral("?"));
+        db.exec(QStringLiteral("update 盘点子 set 帐面数量=") + book + QStringLiteral(" end,帐面金额=cast(") + value +
+                    QStringLiteral(" end as numeric(19,4)),备注=") + gain + QStringLiteral(" end where 单号=? and 编码 in (") +
+                    marks.join(QLatin1Char(',')) + QLatin1Char(')'),
+                bookValues + valueValues + gainValues + QVariantList{c.number} + codes);
     }
 }
 

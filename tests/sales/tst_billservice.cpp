@@ -471,7 +471,7 @@ private slots:
             StockPoster poster(db);
             poster.setDocument({QStringLiteral("PD"), QStringLiteral("PD1"), QStringLiteral("甲")});
             if (direction == StockDirection::Unaudit) {
-                poster.AddJournalReversal();
+                poster.AddJournalReversal(true, false); // a count leaves 库存2 alone
             } else {
                 for (const int q : counted) {
                     StockLine l;
@@ -490,7 +490,7 @@ private slots:
         QCOMPARE(stockValue(db, w1, QStringLiteral("G2"), QStringLiteral("数量")), Decimal(50));
         QCOMPARE(stockValue(db, w1, QStringLiteral("G2"), QStringLiteral("金额")), Decimal(40));
         QCOMPARE(stockValue(db, QStringLiteral("库存"), QStringLiteral("G2"), QStringLiteral("数量")), Decimal(50));
-        QCOMPARE(stockValue(db, QStringLiteral("库存2"), QStringLiteral("G2"), QStringLiteral("金额")), Decimal(40));
+        QCOMPARE(stockValue(db, QStringLiteral("库存2"), QStringLiteral("G2"), QStringLiteral("金额")), Decimal(1000));
         count(StockDirection::Unaudit, {});
         QCOMPARE(stockValue(db, w1, QStringLiteral("G2"), QStringLiteral("数量")), Decimal(1000));
         QCOMPARE(stockValue(db, QStringLiteral("库存"), QStringLiteral("G2"), QStringLiteral("金额")), Decimal(1000));
