@@ -4,6 +4,8 @@
 
 #include <QTest>
 
+#include <thread>
+
 using namespace mzt;
 using namespace mzt::test;
 
@@ -72,6 +74,33 @@ private slots:
         QCOMPARE(print(StockAlarm(db, {}, AlarmFilter::All, 3)), print(StockAlarm(db, {})).mid(0, 3));
         QCOMPARE(print(StockAlarm(db, {}, AlarmFilter::BelowLower, 1)), print(StockAlarm(db, {}, AlarmFilter::BelowLower)).mid(0, 1));
         QVERIFY(StockAlarm(db, QStringLiteral("没有这个仓")).isEmpty());
+    }
+
+    // Two workstations refreshing different views at the same time each see their own rows:
+    // the list is computed per connection, nothing is shared between them.
+    void twoConnectionsSeeTheirOwnRows()
+    {
+        TestDatabase t;
+        Database& db = t.db();
+        StockTables::CreateWarehouseTable(db, QStringLiteral("一号仓"));
+        db.exec(QStringLiteral("insert into 货位(货位编码,货位名称) values('01','一号仓')"));
+        for (int i = 0; i < 60; ++i)
+            goods(db, QStringLiteral("G%1").arg(i, 2, 10, QLatin1Char('0')), i % 3 ? 150 : 0, i % 2 ? 200 : 1);
+        const QStringList above = print(StockAlarm(db, {}, AlarmFilter::AboveUpper));
+        const QStringList below = print(StockAlarm(db, QStringLiteral("一号仓"), AlarmFilter::BelowLower));
+        QVERIFY(!above.isEmpty() && !below.isEmpty() && above != below);
+        QStringList failures;
+        std::thread other([&] {
+            std::unique_ptr<Database> second = t.secondConnection();
+            for (int i = 0; i < 20; ++i)
+                if (print(StockAlarm(*second, QStringLiteral("一号仓"), AlarmFilter::BelowLower)) != below)
+                    failures << QStringLiteral("second connection, round %1").arg(i);
+        });
+        for (int i = 0; i < 20; ++i)
+            if (print(StockAlarm(db, {}, AlarmFilter::AboveUpper)) != above)
+                failures << QStringLiteral("first connection, round %1").arg(i);
+        other.join();
+        QVERIFY2(failures.isEmpty(), qPrintable(failures.join(QLatin1Char(','))));
     }
 };
 
