@@ -6,10 +6,10 @@ if [ "$(id -u)" -ne 0 ]; then SUDO="sudo"; fi
 PACKAGES=(
   g++ cmake ninja-build pkg-config
   qt6-base-dev qt6-base-dev-tools qt6-charts-dev libqt6opengl6-dev libqt6sql6-sqlite libqt6sql6-psql qt6-translations-l10n
-  libgl1-mesa-dev libfreexl-dev libgsf-1-dev libsqlite3-dev fonts-noto-cjk libcups2-dev postgresql-client
+  libgl1-mesa-dev libfreexl-dev libgsf-1-dev libxlsxwriter-dev libsqlite3-dev fonts-noto-cjk libcups2-dev postgresql-client
 )
 if [ "${1:-}" = "--tests" ]; then
-  PACKAGES+=(postgresql-15 xvfb xauth poppler-utils dpkg-dev file)
+  PACKAGES+=(postgresql-15 xvfb xauth poppler-utils dpkg-dev file python3-openpyxl)
 fi
 missing=()
 for p in "${PACKAGES[@]}"; do

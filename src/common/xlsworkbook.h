@@ -47,20 +47,44 @@ private:
     double m_number = 0;
 };
 
-// Writes one worksheet into an Excel 97-2003 workbook (.xls): BIFF8 records in the
-// "Workbook" stream of an OLE2 compound file. Rows are encoded as they are appended,
-// so only the encoded records and the shared string table stay in memory.
+// Writes one worksheet into an Excel workbook, in either of two formats:
+// - .xls (Excel 97-2003): BIFF8 records in the "Workbook" stream of an OLE2 compound file.
+//   Rows are encoded as they are appended, so only the encoded records and the shared string
+//   table stay in memory.
+// - .xlsx: through libxlsxwriter in its constant-memory mode: each row goes to a temporary
+//   file as it is appended, texts inline, so memory stays flat however many rows are written.
+//   Column widths follow the contents (CJK characters count double); widths set through
+//   setColumnWidth() are used only for columns holding nothing.
+// The file name's extension gives the format (formatOf()); the writer is made for one format.
 class XlsWorkbookWriter final
 {
 public:
+    enum class Format
+    {
+        Xls,
+        Xlsx
+    };
+
+    // Limits of the .xls format (the default one).
     static constexpr int maxRows = 65536;
     static constexpr int maxColumns = 256;
     static constexpr int maxTextLength = 32767;
+    // Limits of the .xlsx format.
+    static constexpr int maxXlsxRows = 1048576;
+    static constexpr int maxXlsxColumns = 16384;
 
-    explicit XlsWorkbookWriter(const QString& sheetName = QStringLiteral("Sheet1"));
+    static int maxRowsOf(Format format) { return format == Format::Xlsx ? maxXlsxRows : maxRows; }
+    static int maxColumnsOf(Format format) { return format == Format::Xlsx ? maxXlsxColumns : maxColumns; }
+    // .xlsx for a name ending in ".xlsx" in any letter case, .xls for any other.
+    static Format formatOf(const QString& path);
+
+    explicit XlsWorkbookWriter(const QString& sheetName = QStringLiteral("Sheet1"),
+                               Format format = Format::Xls);
     ~XlsWorkbookWriter();
     XlsWorkbookWriter(const XlsWorkbookWriter&) = delete;
     XlsWorkbookWriter& operator=(const XlsWorkbookWriter&) = delete;
+
+    Format format() const { return m_format; }
 
     // Number picture ("0.00", "#,##0.00", "0" …) for the numbers of a column; General otherwise.
     void setColumnFormat(int column, const QString& picture);
@@ -72,19 +96,24 @@ public:
     bool appendRow(const QList<XlsCell>& cells, bool bold = false);
     int rowCount() const { return m_rowCount; }
 
-    // Writes the workbook; false with errorString() when the file cannot be written
-    // or a row was refused. An existing file is replaced only once the new one is complete.
+    // Writes the workbook; false with errorString() when the file cannot be written, a row
+    // was refused or the name's extension is not the writer's format. An existing file is
+    // replaced only once the new one is complete.
     bool save(const QString& path);
-    // The complete "Workbook" stream, for inspection.
+    // The complete "Workbook" stream of an .xls writer, for inspection.
     QByteArray workbookStream() const;
 
     QString errorString() const { return m_error; }
 
 private:
     struct Sst;
+    struct Xlsx;
     quint16 formatXf(int column, bool bold);
     QByteArray sheet() const;
+    bool appendXlsxRow(const QList<XlsCell>& cells, bool bold);
+    bool saveXlsx(const QString& path);
 
+    Format m_format = Format::Xls;
     QString m_sheetName;
     QString m_error;
     QHash<int, QString> m_columnFormats;
@@ -94,17 +123,20 @@ private:
     QHash<quint32, quint16> m_xfIndex;
     QByteArray m_cells;
     std::unique_ptr<Sst> m_sst;
+    std::unique_ptr<Xlsx> m_xlsx;
     int m_rowCount = 0;
     int m_columnCount = 0;
 };
 
-// Reads the worksheets of an .xls workbook (Excel 97-2003 and older BIFF files).
+// Reads the worksheets of an Excel workbook: .xlsx (Office Open XML, read from its ZIP
+// archive) or .xls (Excel 97-2003 and older BIFF files, through FreeXL). The format is told
+// from the file's first bytes, not from its name.
 class XlsWorkbookReader final
 {
 public:
     using Sheet = QList<QList<QVariant>>;
 
-    XlsWorkbookReader() = default;
+    XlsWorkbookReader();
     ~XlsWorkbookReader();
     XlsWorkbookReader(const XlsWorkbookReader&) = delete;
     XlsWorkbookReader& operator=(const XlsWorkbookReader&) = delete;
@@ -112,25 +144,33 @@ public:
     // false with errorString() when the file is missing, not a workbook, protected or damaged.
     bool open(const QString& path);
     void close();
-    bool isOpen() const { return m_handle != nullptr; }
+    bool isOpen() const { return m_handle != nullptr || m_xlsx != nullptr; }
 
     QStringList sheetNames() const { return m_sheetNames; }
-    // Every row of the sheet, each as wide as the sheet: texts as QString, numbers as
-    // double, dates and times as their ISO text, empty cells as a null QVariant.
+    // Every row of the sheet from the first (A1), each as wide as the sheet: texts as QString,
+    // numbers and booleans (1 or 0) as double, dates and times as their ISO text
+    // ("2024-03-05", "2024-03-05 08:30:00", "08:30:00"), empty and error cells as a null
+    // QVariant. A sheet holding no cell at all is refused with errorString().
     std::optional<Sheet> readSheet(int index);
     std::optional<Sheet> readSheet(const QString& name);
 
     QString errorString() const { return m_error; }
 
 private:
+    struct Xlsx;
+    bool openXlsx(const QString& path);
+    std::optional<Sheet> readXlsxSheet(int index);
+
     const void* m_handle = nullptr;
+    std::unique_ptr<Xlsx> m_xlsx;
     QString m_path;
     QStringList m_sheetNames;
     QString m_error;
 };
 
-// The file name an export writes to: the chosen name, with ".xls" appended unless it
-// already ends in "xls" in any letter case.
-QString xlsFileName(const QString& chosen);
+// The file name an export writes to: the chosen name when it ends in "xls" or ".xlsx" in any
+// letter case, else the name with the extension of the given format appended.
+QString xlsFileName(const QString& chosen,
+                    XlsWorkbookWriter::Format otherwise = XlsWorkbookWriter::Format::Xls);
 
 } // namespace mzt

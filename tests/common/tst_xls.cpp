@@ -514,7 +514,7 @@ void TestXls::readerErrors_data()
     QTest::newRow("missing file") << QByteArray() << false << QStringLiteral("文件不存在");
     QTest::newRow("empty file") << QByteArray() << true << QString();
     QTest::newRow("text file") << QByteArray("编码,品名\n001,面粉\n") << true
-                               << QStringLiteral("不是Excel 97-2003工作簿");
+                               << QStringLiteral("不是Excel工作簿");
     QTest::newRow("truncated workbook") << whole.left(whole.size() / 2) << true << QString();
 }
 
@@ -569,8 +569,8 @@ void TestXls::fileName_data()
     QTest::newRow("other extension") << QStringLiteral("a.txt") << QStringLiteral("a.txt.xls");
     QTest::newRow("full path") << QStringLiteral("/home/用户/客户信息")
                                << QStringLiteral("/home/用户/客户信息.xls");
-    QTest::newRow("newer format gets xls too")
-        << QStringLiteral("库存.xlsx") << QStringLiteral("库存.xlsx.xls");
+    QTest::newRow("newer format kept") << QStringLiteral("库存.xlsx") << QStringLiteral("库存.xlsx");
+    QTest::newRow("newer format in upper case kept") << QStringLiteral("库存.XLSX") << QStringLiteral("库存.XLSX");
 }
 
 void TestXls::fileName()

@@ -132,6 +132,7 @@ private slots:
     void exportRefusedWithoutRight();
     void exportCancelled();
     void exportFailureIsReported();
+    void exportTooManyRows_data();
     void exportTooManyRows();
     void editsModes_data();
     void editsModes();
@@ -450,6 +451,10 @@ void TestDataGrid::exportWritesVisibleColumns_data()
                                      << "库存.xls";
     QTest::newRow("upper-case extension kept") << "库存.XLS"
                                                << "库存.XLS";
+    QTest::newRow("xlsx chosen") << "库存.xlsx"
+                                 << "库存.xlsx";
+    QTest::newRow("upper-case xlsx kept") << "库存.XLSX"
+                                          << "库存.XLSX";
 }
 
 void TestDataGrid::exportWritesVisibleColumns()
@@ -542,25 +547,44 @@ void TestDataGrid::exportFailureIsReported()
     QVERIFY(!s.prompter().texts().contains(QStringLiteral("导出成功")));
 }
 
+void TestDataGrid::exportTooManyRows_data()
+{
+    QTest::addColumn<QString>("chosen");
+    QTest::addColumn<bool>("exported");
+    QTest::newRow("xls refused") << "明细" << false;
+    QTest::newRow("xlsx takes them") << "明细.xlsx" << true;
+}
+
 void TestDataGrid::exportTooManyRows()
 {
-    // With the title row, 65536 rows no longer fit one worksheet.
+    // With the title row, 65536 rows no longer fit an .xls worksheet; an .xlsx one takes them.
+    QFETCH(QString, chosen);
+    QFETCH(bool, exported);
     test::TestSession s;
     DataGrid grid;
     QList<QVariantList> rows;
     for (int i = 0; i < XlsWorkbookWriter::maxRows; ++i)
         rows.append(QVariantList{i});
     grid.setValues({QStringLiteral("序号")}, rows);
-    bool asked = false;
-    QVERIFY(
-        !ExportGridToExcel(nullptr, s.session(), QStringLiteral("明细"), grid, [&](QWidget*, const QString&) {
-            asked = true;
-            return m_dir->filePath(QStringLiteral("明细"));
-        }));
-    QVERIFY(!asked);
+    const QString path = m_dir->filePath(chosen);
+    QFile::remove(path);
+    QCOMPARE(ExportGridToExcel(nullptr, s.session(), QStringLiteral("明细"), grid,
+                               [&](QWidget*, const QString&) { return path; }),
+             exported);
     QCOMPARE(s.prompter().shown.size(), 1);
-    QVERIFY(s.prompter().last().contains(QStringLiteral("65536")));
-    QVERIFY(!s.prompter().texts().contains(QStringLiteral("导出成功")));
+    QCOMPARE(s.prompter().texts().contains(QStringLiteral("导出成功")), exported);
+    if (!exported) {
+        QVERIFY(s.prompter().last().contains(QStringLiteral("65536")));
+        QVERIFY(s.prompter().last().contains(QStringLiteral(".xlsx")));
+        QVERIFY(!QFile::exists(path + QStringLiteral(".xls")));
+        return;
+    }
+    XlsWorkbookReader reader;
+    QVERIFY2(reader.open(path), qPrintable(reader.errorString()));
+    const auto sheet = reader.readSheet(0);
+    QVERIFY2(sheet, qPrintable(reader.errorString()));
+    QCOMPARE(sheet->size(), XlsWorkbookWriter::maxRows + 1);
+    QCOMPARE(sheet->last().first(), QVariant(double(XlsWorkbookWriter::maxRows - 1)));
 }
 
 void TestDataGrid::editsModes_data()

@@ -48,16 +48,25 @@ struct WaitCursor
 
 QString chooseXlsExportPath(QWidget* parent, const QString& suggestedName)
 {
+    static const QString xlsxFilter = QStringLiteral("Excel 工作簿 (*.xlsx)");
+    static const QString xlsFilter = QStringLiteral("Excel 97-2003 工作簿 (*.xls)");
     QFileDialog dialog(parent, QStringLiteral("导出数据到excel"));
     dialog.setAcceptMode(QFileDialog::AcceptSave);
     dialog.setFileMode(QFileDialog::AnyFile);
-    dialog.setNameFilter(QStringLiteral("*.xls"));
-    // The suffix is added before the overwrite question, so that question names the real file.
-    dialog.setDefaultSuffix(QStringLiteral("xls"));
+    dialog.setNameFilters({xlsxFilter, xlsFilter});
+    dialog.selectNameFilter(xlsxFilter);
+    // The suffix is added before the overwrite question, so that question names the real file;
+    // it follows the chosen filter.
+    dialog.setDefaultSuffix(QStringLiteral("xlsx"));
+    QObject::connect(&dialog, &QFileDialog::filterSelected, &dialog, [&dialog](const QString& filter) {
+        dialog.setDefaultSuffix(filter == xlsFilter ? QStringLiteral("xls") : QStringLiteral("xlsx"));
+    });
     dialog.selectFile(suggestedName);
     if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty())
         return {};
-    return dialog.selectedFiles().first();
+    return xlsFileName(dialog.selectedFiles().first(), dialog.selectedNameFilter() == xlsFilter
+                                                           ? XlsWorkbookWriter::Format::Xls
+                                                           : XlsWorkbookWriter::Format::Xlsx);
 }
 
 bool ExportGridToExcel(QWidget* parent, Session& session, const QString& defaultName, const DataGrid& grid,
@@ -69,19 +78,29 @@ bool ExportGridToExcel(QWidget* parent, Session& session, const QString& default
     // Every row of the list, also those a long list has not read yet.
     grid.fetchAll();
     const QList<int> columns = grid.visibleColumns();
-    // Refused before the dialog: the worksheet could not take it whatever the file.
-    if (grid.rowCount() + 1 > XlsWorkbookWriter::maxRows) {
-        session.prompter.error(QStringLiteral("共有%1行数据,超过Excel工作表的上限(%2行,含标题行),无法导出")
-                                   .arg(grid.rowCount())
-                                   .arg(XlsWorkbookWriter::maxRows));
+    // Refused before the dialog: no worksheet could take it whatever the file.
+    using Format = XlsWorkbookWriter::Format;
+    const auto tooLarge = [&](Format format) {
+        if (grid.rowCount() + 1 > XlsWorkbookWriter::maxRowsOf(format)) {
+            session.prompter.error(
+                QStringLiteral("共有%1行数据,超过Excel工作表的上限(%2行,含标题行),无法导出%3")
+                    .arg(grid.rowCount())
+                    .arg(XlsWorkbookWriter::maxRowsOf(format))
+                    .arg(format == Format::Xls ? QStringLiteral(";请改存为 .xlsx 格式") : QString()));
+            return true;
+        }
+        if (columns.size() > XlsWorkbookWriter::maxColumnsOf(format)) {
+            session.prompter.error(
+                QStringLiteral("共有%1列数据,超过Excel工作表的上限(%2列),无法导出%3")
+                    .arg(columns.size())
+                    .arg(XlsWorkbookWriter::maxColumnsOf(format))
+                    .arg(format == Format::Xls ? QStringLiteral(";请改存为 .xlsx 格式") : QString()));
+            return true;
+        }
         return false;
-    }
-    if (columns.size() > XlsWorkbookWriter::maxColumns) {
-        session.prompter.error(QStringLiteral("共有%1列数据,超过Excel工作表的上限(%2列),无法导出")
-                                   .arg(columns.size())
-                                   .arg(XlsWorkbookWriter::maxColumns));
+    };
+    if (tooLarge(Format::Xlsx))
         return false;
-    }
 
     grid.selectAllRows();
     const QString chosen =
@@ -89,8 +108,12 @@ bool ExportGridToExcel(QWidget* parent, Session& session, const QString& default
     if (chosen.trimmed().isEmpty())
         return false;
     const QString path = xlsFileName(chosen);
+    const Format format = XlsWorkbookWriter::formatOf(path);
+    // An .xls worksheet takes fewer rows and columns.
+    if (tooLarge(format))
+        return false;
 
-    XlsWorkbookWriter writer;
+    XlsWorkbookWriter writer(QStringLiteral("Sheet1"), format);
     {
         WaitCursor wait;
         const QHeaderView* header = grid.view()->horizontalHeader();
