@@ -375,6 +375,7 @@ void TestXlsx::cellsByReference_data()
     QTest::addColumn<QByteArray>("sheetData");
     QTest::addColumn<QByteArray>("sharedStrings");
     QTest::addColumn<SheetRows>("expected");
+    QTest::addColumn<QByteArray>("styles");
 
     const QByteArray sst = R"(<?xml version="1.0" encoding="UTF-8"?>
 <sst xmlns="http://schemas.openxmlformats.org/spreadsheetml/2006/main" count="3" uniqueCount="3">
@@ -387,27 +388,47 @@ void TestXlsx::cellsByReference_data()
         << QByteArray(R"(<row r="1"><c r="A1" t="s"><v>0</v></c><c r="C1"><v>5</v></c></row>)"
                       R"(<row r="3"><c r="B3" t="s"><v>1</v></c></row>)")
         << sst
-        << SheetRows{{QStringLiteral("编码"), n, 5.0}, {n, n, n}, {n, QStringLiteral("康师傅 牛肉面"), n}};
+        << SheetRows{{QStringLiteral("编码"), n, 5.0}, {n, n, n}, {n, QStringLiteral("康师傅 牛肉面"), n}}
+        << QByteArray();
     QTest::newRow("rich text and phonetic runs")
         << QByteArray(R"(<row r="1"><c r="A1" t="s"><v>1</v></c><c r="B1" t="s"><v>2</v></c></row>)") << sst
-        << SheetRows{{QStringLiteral("康师傅 牛肉面"), QStringLiteral("漢字")}};
+        << SheetRows{{QStringLiteral("康师傅 牛肉面"), QStringLiteral("漢字")}} << QByteArray();
     QTest::newRow("inline strings, booleans, formulas and errors")
         << QByteArray(R"(<row r="1"><c r="A1" t="inlineStr"><is><t>现金</t></is></c>)"
                       R"(<c r="B1" t="b"><v>1</v></c><c r="C1" t="b"><v>0</v></c>)"
                       R"(<c r="D1" t="str"><f>A1&amp;"x"</f><v>现金x</v></c>)"
                       R"(<c r="E1" t="e"><v>#N/A</v></c><c r="F1"><f>1+1</f><v>2</v></c></row>)")
-        << QByteArray() << SheetRows{{QStringLiteral("现金"), 1.0, 0.0, QStringLiteral("现金x"), n, 2.0}};
+        << QByteArray() << SheetRows{{QStringLiteral("现金"), 1.0, 0.0, QStringLiteral("现金x"), n, 2.0}}
+        << QByteArray();
     QTest::newRow("cells and rows without references")
         << QByteArray(
                R"(<row><c><v>1</v></c><c><v>2.5</v></c></row><row><c r="C2"><v>-3</v></c><c><v>4e2</v></c></row>)")
-        << QByteArray() << SheetRows{{1.0, 2.5, n, n}, {n, n, -3.0, 400.0}};
+        << QByteArray() << SheetRows{{1.0, 2.5, n, n}, {n, n, -3.0, 400.0}} << QByteArray();
     QTest::newRow("a cell far out")
         << QByteArray(R"(<row r="2"><c r="AB2" t="inlineStr"><is><t>远</t></is></c></row>)") << QByteArray()
-        << [] {
-               SheetRows rows(2, QList<QVariant>(28));
-               rows[1][27] = QStringLiteral("远");
-               return rows;
-           }();
+        <<
+        [] {
+            SheetRows rows(2, QList<QVariant>(28));
+            rows[1][27] = QStringLiteral("远");
+            return rows;
+        }()
+        << QByteArray();
+
+    // Dates by a built-in or a custom format come back as ISO text; other formats keep numbers.
+    const QByteArray styles = R"(<?xml version="1.0" encoding="UTF-8"?>
+<styleSheet xmlns="http://schemas.openxmlformats.org/spreadsheetml/2006/main">
+<numFmts count="3"><numFmt numFmtId="165" formatCode="hh:mm:ss"/><numFmt numFmtId="166" formatCode="0.00&quot;元&quot;"/>
+<numFmt numFmtId="167" formatCode="yyyy&quot;年&quot;m&quot;月&quot;d&quot;日&quot;"/></numFmts>
+<cellXfs count="6"><xf numFmtId="0"/><xf numFmtId="14"/><xf numFmtId="22"/><xf numFmtId="165"/><xf numFmtId="166"/><xf numFmtId="167"/></cellXfs>
+</styleSheet>)";
+    QTest::newRow("dates, times and amounts")
+        << QByteArray(R"(<row r="1"><c r="A1" s="1"><v>45356</v></c><c r="B1" s="2"><v>45356.5</v></c>)"
+                      R"(<c r="C1" s="3"><v>0.25</v></c><c r="D1" s="4"><v>12.5</v></c>)"
+                      R"(<c r="E1" s="5"><v>1</v></c><c r="F1" s="0"><v>45356</v></c></row>)")
+        << QByteArray()
+        << SheetRows{{QStringLiteral("2024-03-05"), QStringLiteral("2024-03-05 12:00:00"),
+                      QStringLiteral("06:00:00"), 12.5, QStringLiteral("1900-01-01"), 45356.0}}
+        << styles;
 }
 
 void TestXlsx::cellsByReference()
@@ -415,6 +436,7 @@ void TestXlsx::cellsByReference()
     QFETCH(QByteArray, sheetData);
     QFETCH(QByteArray, sharedStrings);
     QFETCH(SheetRows, expected);
+    QFETCH(QByteArray, styles);
     Members members{
         {QStringLiteral("[Content_Types].xml"), contentTypes},
         {QStringLiteral("xl/workbook.xml"), workbookXml({QStringLiteral("数据")})},
@@ -422,6 +444,8 @@ void TestXlsx::cellsByReference()
         {QStringLiteral("xl/worksheets/sheet1.xml"), sheetXml(sheetData)}};
     if (!sharedStrings.isEmpty())
         members.append({QStringLiteral("xl/sharedStrings.xml"), sharedStrings});
+    if (!styles.isEmpty())
+        members.append({QStringLiteral("xl/styles.xml"), styles});
     const QString path = m_dir.filePath(QStringLiteral("外来.xlsx"));
     QFile::remove(path);
     QVERIFY(writeZip(path, members));
