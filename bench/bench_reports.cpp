@@ -26,42 +26,6 @@ namespace {
 const QString warehouse = QStringLiteral("一号仓");
 const QDate yearStart(2025, 1, 1);
 
-// Rows inserted many to a statement.
-class BulkInsert final
-{
-public:
-    BulkInsert(Database& db, const QString& table, const QStringList& columns, int perStatement = 400)
-        : m_db(db), m_head(QStringLiteral("insert into ") + quoteIdentifier(table) + QLatin1Char('(') + columns.join(QLatin1Char(',')) +
-                          QStringLiteral(") values ")),
-          m_columns(int(columns.size())), m_per(perStatement)
-    {
-    }
-    ~BulkInsert() { flush(); }
-    void add(const QVariantList& row)
-    {
-        m_values << row;
-        if (++m_rows == m_per)
-            flush();
-    }
-    void flush()
-    {
-        if (m_rows == 0)
-            return;
-        QString one = QStringLiteral("(") + QStringList(m_columns, QStringLiteral("?")).join(QLatin1Char(',')) + QLatin1Char(')');
-        m_db.exec(m_head + QStringList(m_rows, one).join(QLatin1Char(',')), m_values);
-        m_values.clear();
-        m_rows = 0;
-    }
-
-private:
-    Database& m_db;
-    QString m_head;
-    int m_columns;
-    int m_per;
-    int m_rows = 0;
-    QVariantList m_values;
-};
-
 QString code(int i)
 {
     return QStringLiteral("G%1").arg(i, 6, 10, QLatin1Char('0'));
