@@ -126,6 +126,40 @@ QString KindDefaultWarehouse(Session& session, const BillKind& kind)
     return {};
 }
 
+void TypeLineInputs(BillLineModel& lines, const LineLayout& layout, const QList<BillLineInput>& inputs)
+{
+    auto setRole = [&](int row, LineRole role, const QString& text) {
+        if (layout.has(role))
+            lines.setCell(row, layout.columnOf(role), text);
+    };
+    int row = 0;
+    for (const BillLineInput& in : inputs) {
+        if (row >= lines.lineCount())
+            lines.NextLine(lines.lineCount() - 1);
+        setRole(row, LineRole::Code, in.code);
+        lines.FillLine(row, in.code, true);
+        if (!in.unit.isEmpty()) {
+            setRole(row, LineRole::Unit, in.unit);
+            lines.LeaveUnitCell(row);
+        }
+        if (in.discount)
+            setRole(row, LineRole::Discount, in.discount->toString());
+        if (in.price)
+            setRole(row, LineRole::Price, in.price->toString());
+        setRole(row, LineRole::Quantity, in.quantity.toString());
+        setRole(row, LineRole::Warehouse, in.warehouse);
+        if (in.warehouse.isEmpty())
+            lines.fillDefaultWarehouse(row);
+        setRole(row, LineRole::TargetWarehouse, in.targetWarehouse);
+        if (!in.remark.isEmpty())
+            setRole(row, LineRole::Remark, in.remark);
+        if (!in.productionDate.isEmpty())
+            setRole(row, LineRole::ProductionDate, in.productionDate);
+        lines.LeaveQuantityCell(row);
+        ++row;
+    }
+}
+
 BillService::BillService(Session& session, const BillKind& kind) : m_session(session), m_kind(kind) {}
 
 template <typename Action>
@@ -217,42 +251,13 @@ BillResult BillService::Save(const BillDraft& draft)
     Session silent{s.db, quiet, s.login, s.settings, s.programFolder};
     BillLineModel lines(silent, LineEditorConfigOf(s, m_kind));
     const LineLayout& layout = m_kind.lines.editor.layout;
-    auto setRole = [&](int row, LineRole role, const QString& text) {
-        if (layout.has(role))
-            lines.setCell(row, layout.columnOf(role), text);
-    };
 
     const bool isNew = draft.number.isEmpty();
     HeaderValues header;
     try {
         lines.setEditing(true);
         lines.clearLines();
-        int row = 0;
-        for (const BillLineInput& in : draft.lines) {
-            if (row >= lines.lineCount())
-                lines.NextLine(lines.lineCount() - 1);
-            setRole(row, LineRole::Code, in.code);
-            lines.FillLine(row, in.code, true);
-            if (!in.unit.isEmpty()) {
-                setRole(row, LineRole::Unit, in.unit);
-                lines.LeaveUnitCell(row);
-            }
-            if (in.discount)
-                setRole(row, LineRole::Discount, in.discount->toString());
-            if (in.price)
-                setRole(row, LineRole::Price, in.price->toString());
-            setRole(row, LineRole::Quantity, in.quantity.toString());
-            setRole(row, LineRole::Warehouse, in.warehouse);
-            if (in.warehouse.isEmpty())
-                lines.fillDefaultWarehouse(row);
-            setRole(row, LineRole::TargetWarehouse, in.targetWarehouse);
-            if (!in.remark.isEmpty())
-                setRole(row, LineRole::Remark, in.remark);
-            if (!in.productionDate.isEmpty())
-                setRole(row, LineRole::ProductionDate, in.productionDate);
-            lines.LeaveQuantityCell(row);
-            ++row;
-        }
+        TypeLineInputs(lines, layout, draft.lines);
         lines.Recalculate();
         if (!quiet.first.isEmpty()) // a unit the goods item does not have, and the like
             return BillResult::refused(BillRefusalKind::Invalid, quiet.first, draft.number);

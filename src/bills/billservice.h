@@ -109,6 +109,10 @@ bool IsGoodsCode(const QString& code);
 
 // price picture, the default discount and the default warehouse resolved here.
 LineEditorConfig LineEditorConfigOf(Session& session, const BillKind& kind);
+// Lines given as values typed into a line model that is being edited, from its first row on,
+// as the user would type them: the goods filled, then unit, discount, price, quantity,
+// warehouse (the default one when none is given), remark and production date.
+void TypeLineInputs(BillLineModel& lines, const LineLayout& layout, const QList<BillLineInput>& inputs);
 // The default warehouse of a kind: its bdchange.ini key when that names a warehouse, else
 // empty; kinds without a key use the login's.
 QString KindDefaultWarehouse(Session& session, const BillKind& kind);

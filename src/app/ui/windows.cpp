@@ -29,8 +29,10 @@
 #include "sell_frm.h"
 #include "sell_pos_frm.h"
 #include "xsthgl_modi_frm.h"
+#include "xsdjgl_modi_frm.h"
 #include "xsthgl_modi_loc_frm.h"
 
+#include "cggl_modi_frm.h"
 #include "input_modi_frm.h"
 #include "locate_modi_input_frm.h"
 #include "locate_retrn_modi_frm.h"
@@ -128,6 +130,15 @@ void registerAllWindows()
                  [](Session& s, QWidget* p, int) { return new Tfrm_locate_modi_input(s, nullptr, p); });
     registry.add(QStringLiteral("Tfrm_locate_retrn_modi"),
                  [](Session& s, QWidget* p, int) { return new Tfrm_locate_retrn_modi(s, nullptr, p); });
+    // Customer and purchase orders (non-modal from the menu), and their query windows on their own.
+    registry.add(QStringLiteral("Tfrm_xsdjgl_modi"),
+                 [](Session& s, QWidget* p, int) { return new Tfrm_xsdjgl_modi(s, p); });
+    registry.add(QStringLiteral("Tfrm_xsdjgl_sublocate_modi"),
+                 [](Session& s, QWidget* p, int) { return new Tfrm_xsdjgl_sublocate_modi(s, nullptr, p); });
+    registry.add(QStringLiteral("Tfrm_cggl_modi"),
+                 [](Session& s, QWidget* p, int) { return new Tfrm_cggl_modi(s, p); });
+    registry.add(QStringLiteral("Tfrm_cggl_locate_modi"),
+                 [](Session& s, QWidget* p, int) { return new Tfrm_cggl_locate_modi(s, nullptr, p); });
     registerSettlementWindows(registry);
     registerBankWindows(registry);
     registerOtherMoneyWindows(registry);

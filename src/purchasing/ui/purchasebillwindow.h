@@ -50,9 +50,10 @@ protected:
 
     // Call once, at the end of the subclass's constructor, in place of setUpWindow().
     void setUpPurchaseWindow();
+    // The supplier's code and name into the header, as a pick fills them.
+    void takeSupplier(const QString& code, const QString& name);
 
 private:
-    void takeSupplier(const QString& code, const QString& name);
     void takeListedSupplier(int row);
     // The field after the supplier: the order number on a receipt, else the summary.
     QWidget* fieldAfterSupplier() const;

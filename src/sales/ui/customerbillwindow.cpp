@@ -244,6 +244,22 @@ void CustomerBillWindow::lookUpCustomerAgain()
     }
 }
 
+void CustomerBillWindow::takeCustomerOf(const QString& code, const QString& name)
+{
+    const Rows rows = code.isEmpty() ? Rows() : CustomerLookup(session().db).FindCustomersByCode(code);
+    if (rows.size() == 1) {
+        takeCustomer(CustomerChoice::fromRow(rows.first()), false);
+        return;
+    }
+    m_customerList->hide();
+    m_name->setText(name);
+    m_name->setCursorPosition(0);
+    m_code->setText(code);
+    m_priceClass->clear();
+    applyPricing();
+    refreshArrears();
+}
+
 void CustomerBillWindow::takeCustomer(const std::optional<CustomerChoice>& choice, bool toLines)
 {
     m_customerList->hide();

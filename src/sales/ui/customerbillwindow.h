@@ -62,6 +62,9 @@ protected:
     void showHeader(const BillEngine& engine) override;
     void setHeaderEditable(bool editable) override;
     QWidget* firstHeaderField() const override;
+    // The customer of that code as a pick takes it (price class, account), without moving the
+    // cursor; a code no longer on file keeps the code and name as given.
+    void takeCustomerOf(const QString& code, const QString& name);
 
 private:
     void takeCustomer(const std::optional<CustomerChoice>& choice, bool toLines = true);

@@ -12,6 +12,11 @@ class Tfrm_sell final : public CustomerBillWindow
 public:
     explicit Tfrm_sell(Session& session, QWidget* parent = nullptr);
 
+    // "取订单商品" (F7, while a bill is entered): the customer order named in "订单号" gives the
+    // bill its customer and its stored lines. A closed, deleted or unknown order is refused
+    // with its reason; lines already typed are replaced only after a Yes.
+    void takeOrder();
+
 protected:
     QDialog* createQueryWindow() override;
 };
