@@ -99,6 +99,44 @@ void StockTables::AddImportedGoodsRows(Database& db, const QString& code, const 
     addRows(db, code, today, false);
 }
 
+void StockTables::AddImportedGoodsRows(Database& db, const QStringList& codes, const QDate& today)
+{
+    if (codes.isEmpty())
+        return;
+    for (const QString& c : codes)
+        if (c.trimmed().isEmpty() || c != c.trimmed())
+            throw DbError(QStringLiteral("商品编码不能为空"));
+    lockStructure(db);
+    const QStringList warehouses = warehouseNames(db);
+    for (const QString& w : warehouses)
+        requireTable(db, w);
+    constexpr qsizetype chunk = 100;
+    QStringList tables{totalTable};
+    tables << warehouses;
+    for (qsizetype from = 0; from < codes.size(); from += chunk) {
+        const QStringList part = codes.mid(from, chunk);
+        const QString in = QStringLiteral(" in (") + QStringList(part.size(), QStringLiteral("?")).join(QLatin1Char(',')) +
+                           QLatin1Char(')');
+        QVariantList values;
+        for (const QString& c : part)
+            values << c;
+        for (const QString& t : tables) {
+            const std::optional<QVariant> taken = db.scalar(
+                QStringLiteral("select min(编码) from ") + quoteIdentifier(t) + QStringLiteral(" where 编码") + in, values);
+            if (taken && !taken->isNull())
+                throw DbError(QStringLiteral("商品编码“%1”在库存表“%2”中已有记录").arg(taken->toString(), t));
+        }
+        // 库存 first, then every warehouse from the rows just written.
+        for (const QString& c : part)
+            insertZeroRow(db, totalTable, totalTable, c, today);
+        for (const QString& w : warehouses)
+            db.exec(QStringLiteral("insert into ") + quoteIdentifier(w) +
+                        QStringLiteral("(货位,编码,数量,金额,日期,标记,组合库存) select ?,编码,0,0,?,0,? from ") +
+                        quoteIdentifier(totalTable) + QStringLiteral(" where 编码") + in,
+                    QVariantList{w, dateText(today), QStringLiteral("0")} + values);
+    }
+}
+
 void StockTables::DeleteGoodsRows(Database& db, const QString& rawCode)
 {
     const QString code = rawCode.trimmed();
