@@ -377,10 +377,32 @@ private:
             if (!insert.contains(c))
                 m_fill << c;
         m_insertColumns = insert + m_fill;
-        m_insert.emplace(db, QStringLiteral("insert into ") + quoteIdentifier(m_spec.table) + QLatin1Char('(') +
-                                 m_insertColumns.join(QLatin1Char(',')) + QStringLiteral(") values(") +
-                                 QStringList(m_insertColumns.size(), QStringLiteral("?")).join(QLatin1Char(',')) +
-                                 QLatin1Char(')'));
+    }
+
+    // The insert of n rows in one statement.
+    QString insertText(qsizetype n) const
+    {
+        const QString one = QLatin1Char('(') + QStringList(m_insertColumns.size(), QStringLiteral("?")).join(QLatin1Char(',')) +
+                            QLatin1Char(')');
+        return QStringLiteral("insert into ") + quoteIdentifier(m_spec.table) + QLatin1Char('(') +
+               m_insertColumns.join(QLatin1Char(',')) + QStringLiteral(") values ") +
+               QStringList(n, one).join(QLatin1Char(','));
+    }
+
+    // Rows go to the database a chunk at a time: every check was made before, in memory.
+    void flushRows()
+    {
+        if (m_pendingRows == 0)
+            return;
+        if (m_pendingRows == insertChunk) {
+            if (!m_insert)
+                m_insert.emplace(m_s.db, insertText(insertChunk));
+            m_insert->exec(m_pending);
+        } else {
+            m_s.db.exec(insertText(m_pendingRows), m_pending);
+        }
+        m_pending.clear();
+        m_pendingRows = 0;
     }
 
     QVariant fillValue(const QString& column) const
@@ -523,12 +545,15 @@ private:
         row.reserve(m_insertColumns.size());
         for (const QString& c : m_insertColumns)
             row << (values.contains(c) ? values.value(c) : fillValue(c));
-        m_insert->exec(row);
+        m_pending << row;
+        if (++m_pendingRows == insertChunk)
+            flushRows();
     }
 
     void finish()
     {
         Database& db = m_s.db;
+        flushRows();
         // The stock rows of the goods just inserted, and only of those.
         if (m_spec.target == ImportTarget::Goods)
             StockTables::AddImportedGoodsRows(db, m_newGoods);
@@ -550,7 +575,10 @@ private:
     QStringList m_fill;          // those the worksheet does not fill
     QStringList m_insertColumns;
     QStringList m_newGoods;
-    std::optional<Statement> m_insert;
+    std::optional<Statement> m_insert; // a full chunk
+    QVariantList m_pending;
+    int m_pendingRows = 0;
+    static constexpr int insertChunk = 50;
 };
 
 } // namespace

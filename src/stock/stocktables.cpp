@@ -126,14 +126,12 @@ void StockTables::AddImportedGoodsRows(Database& db, const QStringList& codes, c
             if (taken && !taken->isNull())
                 throw DbError(QStringLiteral("商品编码“%1”在库存表“%2”中已有记录").arg(taken->toString(), t));
         }
-        // 库存 first, then every warehouse from the rows just written.
-        for (const QString& c : part)
-            insertZeroRow(db, totalTable, totalTable, c, today);
-        for (const QString& w : warehouses)
-            db.exec(QStringLiteral("insert into ") + quoteIdentifier(w) +
-                        QStringLiteral("(货位,编码,数量,金额,日期,标记,组合库存) select ?,编码,0,0,?,0,? from ") +
-                        quoteIdentifier(totalTable) + QStringLiteral(" where 编码") + in,
-                    QVariantList{w, dateText(today), QStringLiteral("0")} + values);
+        // One statement per table and chunk, the codes taken from the goods rows just written.
+        for (const QString& t : tables)
+            db.exec(QStringLiteral("insert into ") + quoteIdentifier(t) +
+                        QStringLiteral("(货位,编码,数量,金额,日期,标记,组合库存) select ?,编码,0,0,?,0,? from 商品 "
+                                       "where 编码") + in,
+                    QVariantList{t, dateText(today), QStringLiteral("0")} + values);
     }
 }
 

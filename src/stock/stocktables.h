@@ -29,8 +29,9 @@ public:
     // The same for goods read by the spreadsheet import, which makes no 库存2 row.
     static void AddImportedGoodsRows(Database& db, const QString& code,
                                      const QDate& today = QDate::currentDate());
-    // The same for many codes at once (an import of thousands of goods): a few statements per
-    // table. Refused when any table already holds one of the codes.
+    // The same for many goods codes at once (an import of thousands of goods), the codes read
+    // from their 商品 rows: a few statements per table. Refused when any table already holds
+    // one of the codes.
     static void AddImportedGoodsRows(Database& db, const QStringList& codes,
                                      const QDate& today = QDate::currentDate());
     // Removes the code from 库存, 库存2, every warehouse table and 期初库存表.
