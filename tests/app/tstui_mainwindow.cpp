@@ -115,10 +115,14 @@ private slots:
             QVERIFY2(captions.contains(QStringLiteral("商品库存")), qPrintable(captions.join(',')));
         }
         QVERIFY(w.pageShortcuts(PageFinance).isEmpty());
-        // The hidden purchase order entry stays out of the menu although its window exists.
+        // The purchase order entry (its window registered here) is in the menu; the member
+        // list stays out of it although its window exists.
+        QStringList entries;
         for (QAction* group : w.menuBar()->actions())
             for (QAction* a : group->menu()->actions())
-                QVERIFY(a->text() != QStringLiteral("采购订货开票"));
+                entries << a->text();
+        QVERIFY(entries.contains(QStringLiteral("采购订货开票")));
+        QVERIFY(!entries.contains(QStringLiteral("会员资料设置")));
         QCOMPARE(w.shortcutMenu()->actions().size(), 1); // 锁定计算机
     }
 
