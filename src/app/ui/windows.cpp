@@ -8,6 +8,7 @@
 #include "hyxx_frm.h"
 #include "ywy_info_frm.h"
 
+#include "dataimport_frm.h"
 #include "jczlsz_frm.h"
 #include "kcloc_chose_frm.h"
 #include "khzl_frm.h"
@@ -90,6 +91,12 @@ void registerAllWindows()
                  [](Session& s, QWidget* p, int) { return new Tfrm_tree_check(s, p); });
     registry.add(QStringLiteral("Tfrm_khzl"), [](Session& s, QWidget* p, int) { return new Tfrm_khzl(s, p); });
     registry.add(QStringLiteral("Tfrm_prvice"), [](Session& s, QWidget* p, int) { return new Tfrm_prvice(s, p); });
+    // The import windows of the customer, supplier, salesperson and goods lists.
+    registry.add(QStringLiteral("Tfrm_khpump"), [](Session& s, QWidget* p, int) { return new Tfrm_khpump(s, p); });
+    registry.add(QStringLiteral("Tfrm_gyspum"), [](Session& s, QWidget* p, int) { return new Tfrm_gyspum(s, p); });
+    registry.add(QStringLiteral("Tfrm_ywypup"), [](Session& s, QWidget* p, int) { return new Tfrm_ywypup(s, p); });
+    registry.add(QStringLiteral("Tfrm_spzlpump"),
+                 [](Session& s, QWidget* p, int) { return new Tfrm_spzlpump(s, p); });
     // Other receipts and issues, and their query windows on their own.
     registry.add(QStringLiteral("Tfrm_other_input"),
                  [](Session& s, QWidget* p, int) { return new Tfrm_other_input(s, p); });

@@ -11,14 +11,6 @@ namespace mzt {
 
 namespace {
 
-Tfrm_khzl::ImportWindowOpener& importOpener()
-{
-    static Tfrm_khzl::ImportWindowOpener opener;
-    return opener;
-}
-
-const QString importCaption = QStringLiteral("从Excel 文件导入客户资料");
-
 MasterListSetup customerSetup()
 {
     MasterListSetup s;
@@ -49,17 +41,12 @@ MasterListSetup customerSetup()
 
 } // namespace
 
-void Tfrm_khzl::setImportWindowOpener(ImportWindowOpener opener)
-{
-    importOpener() = std::move(opener);
-}
-
 Tfrm_khzl::Tfrm_khzl(Session& session, QWidget* parent)
     : MasterListWindow(session, std::make_unique<CustomerList>(session), customerSetup(), parent)
 {
     setObjectName(QStringLiteral("Tfrm_khzl"));
-    QPushButton* import = addButton(importCaption, [this] { importCustomers(); });
-    import->setVisible(bool(importOpener()));
+    if (canOpenWindow(importWindowClass()))
+        addButton(importCaption(), [this] { importCustomers(); });
     // The sort dialog stays reachable for the program, but the list sorts by its titles.
     button(QStringLiteral("客户资料排序"))->setVisible(false);
     // Printing the customer list is likewise kept out of the delivered layout.
@@ -157,9 +144,8 @@ void Tfrm_khzl::printList()
 
 void Tfrm_khzl::importCustomers()
 {
-    if (!importOpener())
+    if (!openWindow(importWindowClass()))
         return;
-    importOpener()(session(), this);
     reload();
 }
 

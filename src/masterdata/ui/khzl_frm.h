@@ -3,7 +3,6 @@
 #include "customers.h"
 #include "masterlistwindow.h"
 
-#include <functional>
 #include <optional>
 
 namespace mzt {
@@ -17,9 +16,9 @@ class Tfrm_khzl final : public MasterListWindow
     Q_OBJECT
 
 public:
-    // Opens the customer import window modally; the import feature installs it.
-    using ImportWindowOpener = std::function<void(Session&, QWidget* parent)>;
-    static void setImportWindowOpener(ImportWindowOpener opener);
+    // The customer import window, opened by class name through the program's window look-up.
+    static QString importWindowClass() { return QStringLiteral("Tfrm_khpump"); }
+    static QString importCaption() { return QStringLiteral("从Excel 文件导入客户资料"); }
 
     explicit Tfrm_khzl(Session& session, QWidget* parent = nullptr);
 

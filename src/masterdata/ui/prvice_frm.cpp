@@ -8,12 +8,6 @@ namespace mzt {
 
 namespace {
 
-Tfrm_prvice::ImportWindowOpener& importOpener()
-{
-    static Tfrm_prvice::ImportWindowOpener opener;
-    return opener;
-}
-
 MasterListSetup supplierSetup()
 {
     MasterListSetup s;
@@ -43,18 +37,12 @@ MasterListSetup supplierSetup()
 
 } // namespace
 
-void Tfrm_prvice::setImportWindowOpener(ImportWindowOpener opener)
-{
-    importOpener() = std::move(opener);
-}
-
 Tfrm_prvice::Tfrm_prvice(Session& session, QWidget* parent)
     : MasterListWindow(session, std::make_unique<SupplierList>(session), supplierSetup(), parent)
 {
     setObjectName(QStringLiteral("Tfrm_prvice"));
-    QPushButton* import =
-        addButton(QStringLiteral("从Excel 文件导入供商资料"), [this] { importSuppliers(); });
-    import->setVisible(bool(importOpener()));
+    if (canOpenWindow(importWindowClass()))
+        addButton(importCaption(), [this] { importSuppliers(); });
     reload(true);
 }
 
@@ -118,9 +106,8 @@ void Tfrm_prvice::removeCurrent()
 
 void Tfrm_prvice::importSuppliers()
 {
-    if (!importOpener())
+    if (!openWindow(importWindowClass()))
         return;
-    importOpener()(session(), this);
     startFind();
 }
 

@@ -3,7 +3,6 @@
 #include "masterlistwindow.h"
 #include "suppliers.h"
 
-#include <functional>
 #include <optional>
 
 namespace mzt {
@@ -16,9 +15,9 @@ class Tfrm_prvice final : public MasterListWindow
     Q_OBJECT
 
 public:
-    // Opens the supplier import window modally; the import feature installs it.
-    using ImportWindowOpener = std::function<void(Session&, QWidget* parent)>;
-    static void setImportWindowOpener(ImportWindowOpener opener);
+    // The supplier import window, opened by class name through the program's window look-up.
+    static QString importWindowClass() { return QStringLiteral("Tfrm_gyspum"); }
+    static QString importCaption() { return QStringLiteral("从Excel 文件导入供商资料"); }
 
     explicit Tfrm_prvice(Session& session, QWidget* parent = nullptr);
 

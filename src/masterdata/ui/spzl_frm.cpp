@@ -7,6 +7,7 @@
 #include "reportpreview.h"
 #include "settings.h"
 #include "splebei_new_frm.h"
+#include "windowopener.h"
 
 #include <QGridLayout>
 #include <QGroupBox>
@@ -86,6 +87,8 @@ void Tfrm_spzl::buildUi()
     addButton(QStringLiteral("按品名排序"), [this] { sortByName(); });
     addButton(QStringLiteral("打印商品资料"), [this] { printGoods(); });
     addButton(QStringLiteral("导出EXCEL"), [this] { exportGoods(); });
+    if (!isPicker() && CanOpenWindow(importWindowClass()))
+        addButton(importCaption(), [this] { importGoods(); });
     bar->addStretch();
     addButton(QStringLiteral("退出管理"), [this] { reject(); });
 
@@ -365,6 +368,15 @@ void Tfrm_spzl::exportGoods()
         return;
     }
     ExportGridToExcel(this, m_s, QStringLiteral("商品信息"), *m_grid);
+}
+
+void Tfrm_spzl::importGoods()
+{
+    if (!OpenWindowModal(m_s, this, importWindowClass()))
+        return;
+    m_tree->reload();
+    // The imported goods show with the others, by name.
+    sortByName();
 }
 
 void Tfrm_spzl::manageCategories()

@@ -51,6 +51,10 @@ public:
     void printGoods();
     void exportGoods();
     void manageCategories();
+    // "从Excel 文件导入商品资料": the goods import window, opened by class name.
+    void importGoods();
+    static QString importWindowClass() { return QStringLiteral("Tfrm_spzlpump"); }
+    static QString importCaption() { return QStringLiteral("从Excel 文件导入商品资料"); }
     // Picker mode: the row was clicked; its selection decides whether its entry goes in or out.
     void rowClicked(int row);
     // Picker mode: hands the list to the bill.
