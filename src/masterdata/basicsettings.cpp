@@ -15,6 +15,23 @@ const QString discountKey = QStringLiteral("销售出货默认折扣");
 
 } // namespace
 
+std::optional<Decimal> DiscountFactorFromBox(const QString& boxText)
+{
+    const std::optional<Decimal> d = Decimal::parse(boxText.trimmed());
+    if (!d || d->isNegative() || *d > Decimal(10))
+        return std::nullopt;
+    if (*d > Decimal(1))
+        return *d / Decimal(10);
+    return d;
+}
+
+QString DiscountBoxTextOf(const Decimal& factor)
+{
+    if (factor <= Decimal::fromText(u"0.1"))
+        return factor.toString();
+    return (factor * Decimal(10)).toString();
+}
+
 QStringList BasicSettings::warehouseNames()
 {
     QStringList names;
@@ -34,14 +51,14 @@ std::optional<QString> BasicSettings::discountBoxText(const QString& stored)
     const std::optional<Decimal> d = Decimal::parse(t);
     if (!d)
         return std::nullopt;
-    return (*d * Decimal(10)).toString();
+    return DiscountBoxTextOf(*d);
 }
 
 QString BasicSettings::storedDiscount(const QString& boxText)
 {
-    const Decimal d = Decimal::fromText(boxText.trimmed());
-    if (d > Decimal())
-        return (d / Decimal(10)).toString();
+    const std::optional<Decimal> d = DiscountFactorFromBox(boxText);
+    if (d && *d > Decimal())
+        return d->toString();
     return QStringLiteral("1");
 }
 
@@ -78,11 +95,16 @@ bool BasicSettings::SetStartupPrompt(bool ticked)
 
 bool BasicSettings::ApplyDefaultSettings(const DefaultSettings& settings)
 {
+    const QString discount = settings.discount.value_or(QString()).trimmed();
+    if (Decimal::parse(discount) && !DiscountFactorFromBox(discount)) {
+        m_s.prompter.warn(QStringLiteral("请输入正确的折扣(0到10之间的数字)!"));
+        return false;
+    }
     BdChangeSettings& ini = m_s.settings;
     for (const QString& key : BdChangeSettings::warehouseKeys())
         ini.setDefaultWarehouse(key, settings.warehouses.value(key));
     ini.setPriceDecimals(qBound(0, settings.decimals, MaxDecimals));
-    ini.setSalesDiscount(storedDiscount(settings.discount.value_or(QString())));
+    ini.setSalesDiscount(storedDiscount(discount));
     return saveFile();
 }
 

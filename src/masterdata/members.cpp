@@ -1,5 +1,6 @@
 #include "members.h"
 
+#include "basicsettings.h"
 #include "rights.h"
 
 namespace mzt {
@@ -96,8 +97,7 @@ MemberDiscountTexts MemberList::loadDiscounts()
         return {QStringLiteral("0.0"), QStringLiteral("0.0")};
     MemberDiscountTexts t;
     for (const Row& r : rows) {
-        const QString text =
-            Decimal::fromVariant(r.value(QStringLiteral("折扣"))).format(QStringLiteral("0.00"));
+        const QString text = DiscountBoxTextOf(Decimal::fromVariant(r.value(QStringLiteral("折扣"))));
         if (r.value(QStringLiteral("会员类型")).toString().trimmed() == goldType)
             t.gold = text;
         else
@@ -108,11 +108,11 @@ MemberDiscountTexts MemberList::loadDiscounts()
 
 bool MemberList::SetMemberDiscounts(const QString& gold, const QString& normal)
 {
-    const std::optional<Decimal> g = Decimal::parse(gold.trimmed());
-    const std::optional<Decimal> n = Decimal::parse(normal.trimmed());
-    if (!g || !n || g->isNegative() || n->isNegative()) {
+    const std::optional<Decimal> g = DiscountFactorFromBox(gold);
+    const std::optional<Decimal> n = DiscountFactorFromBox(normal);
+    if (!g || !n) {
         // Checked first, so a bad box never leaves 会员活动 half rewritten.
-        session().prompter.warn(QStringLiteral("请输入正确的会员折扣(不小于0的数字)!"));
+        session().prompter.warn(QStringLiteral("请输入正确的会员折扣(0到10之间的数字,如9.5折)!"));
         return false;
     }
     Database& db = session().db;

@@ -14,7 +14,8 @@ namespace mzt {
 // a choice that takes no part in the filter and keeps its choice on a row click.
 MasterListConfig memberListConfig();
 
-// The two discount factors as the panel shows them ("0.00"; "0.0" when 会员活动 is empty).
+// The two discounts as the panel shows them, in 折 like every discount box
+// (DiscountBoxTextOf: 0.95 shows 9.5); "0.0" when 会员活动 is empty.
 struct MemberDiscountTexts
 {
     QString gold;   // 黄金会员折扣
@@ -54,8 +55,9 @@ public:
     // "会员打折设置": false, after the standard refusal, without the right "会员折扣设置".
     bool mayEditDiscounts();
     MemberDiscountTexts loadDiscounts();
-    // "设 置": both factors must be numbers not below 0; then 会员活动 holds exactly the two
-    // rows, written in one transaction, and "设置成功!" is shown.
+    // "设 置": both boxes are read by DiscountFactorFromBox (9.5 stores 0.95, 0.95 stays);
+    // a box that is no number, below 0 or above 10 is refused with a message. Then 会员活动
+    // holds exactly the two rows, written in one transaction, and "设置成功!" is shown.
     bool SetMemberDiscounts(const QString& gold, const QString& normal);
 };
 

@@ -66,8 +66,19 @@ private slots:
                                  << "0.88";
         QTest::newRow("9 zhe") << "9"
                                << "0.9";
-        QTest::newRow("one zhe") << "1"
-                                 << "0.1";
+        QTest::newRow("9.5 zhe") << "9.5"
+                                 << "0.95";
+        QTest::newRow("1.5 zhe") << "1.5"
+                                 << "0.15";
+        // Up to 1 the box already holds the factor, as the member discount boxes read it.
+        QTest::newRow("one is full price") << "1"
+                                           << "1";
+        QTest::newRow("a factor stays") << "0.88"
+                                        << "0.88";
+        QTest::newRow("above ten is no discount") << "12"
+                                                  << "1";
+        QTest::newRow("negative is no discount") << "-8"
+                                                 << "1";
         QTest::newRow("ten zhe is full price") << "10"
                                                << "1";
         QTest::newRow("zero is no discount") << "0"
@@ -96,6 +107,11 @@ private slots:
                                         << "8.8";
         QTest::newRow("never set") << "0"
                                    << "0";
+        // Shown as the factor, so saving the box unchanged keeps 1折 (not full price).
+        QTest::newRow("0.1 shows itself") << "0.1"
+                                          << "0.1";
+        QTest::newRow("0.95 shows 9.5") << "0.95"
+                                        << "9.5";
         QTest::newRow("unreadable") << "abc"
                                     << "-";
     }
@@ -105,6 +121,26 @@ private slots:
         QFETCH(QString, box);
         const std::optional<QString> shown = BasicSettings::discountBoxText(stored);
         QCOMPARE(shown.value_or(QStringLiteral("-")), box);
+    }
+
+    void discountOutOfRangeRefused_data()
+    {
+        QTest::addColumn<QString>("discount");
+        QTest::newRow("above ten") << "88";
+        QTest::newRow("below zero") << "-1";
+    }
+    void discountOutOfRangeRefused()
+    {
+        QFETCH(QString, discount);
+        test::TestSession s;
+        writeFile(s.folder(), QStringLiteral("[currensys]\n销售出货默认折扣=0.9\n"));
+        s.settings().reload();
+        DefaultSettings d = someDefaults();
+        d.discount = discount;
+        QVERIFY(!BasicSettings(s.session()).ApplyDefaultSettings(d));
+        QCOMPARE(s.prompter().shown.size(), 1);
+        QCOMPARE(fileValues(s.folder()).value(QStringLiteral("销售出货默认折扣")), QStringLiteral("0.9"));
+        QCOMPARE(fileValues(s.folder()).value(QStringLiteral("采购入库")), QString());
     }
 
     void defaultsOfAMissingFile()

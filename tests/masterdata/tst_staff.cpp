@@ -360,13 +360,24 @@ private slots:
         QVERIFY(list.SetMemberDiscounts(QStringLiteral(" 0.85"), QStringLiteral("0.95 ")));
         QCOMPARE(s.prompter().last(), QStringLiteral("设置成功!"));
         QCOMPARE(discounts(s.db()), QStringLiteral("普通会员折扣=0.95;黄金会员折扣=0.85"));
+        // The boxes are labelled 折: they show the factors in 折.
         t = list.loadDiscounts();
-        QCOMPARE(t.gold, QStringLiteral("0.85"));
-        QCOMPARE(t.normal, QStringLiteral("0.95"));
+        QCOMPARE(t.gold, QStringLiteral("8.5"));
+        QCOMPARE(t.normal, QStringLiteral("9.5"));
 
         // Setting again keeps exactly the two rows.
         QVERIFY(list.SetMemberDiscounts(QStringLiteral("1"), QStringLiteral("0.9")));
         QCOMPARE(discounts(s.db()), QStringLiteral("普通会员折扣=0.9;黄金会员折扣=1"));
+
+        // Typed in 折, as the labels ask: 9.5 is 0.95, never 9.5 times the price.
+        QVERIFY(list.SetMemberDiscounts(QStringLiteral("8"), QStringLiteral("9.5")));
+        QCOMPARE(discounts(s.db()), QStringLiteral("普通会员折扣=0.95;黄金会员折扣=0.8"));
+        t = list.loadDiscounts();
+        QCOMPARE(t.gold, QStringLiteral("8"));
+        QCOMPARE(t.normal, QStringLiteral("9.5"));
+        // What the panel shows is saved back unchanged.
+        QVERIFY(list.SetMemberDiscounts(t.gold, t.normal));
+        QCOMPARE(discounts(s.db()), QStringLiteral("普通会员折扣=0.95;黄金会员折扣=0.8"));
     }
 
     void memberDiscountsRefused_data()
@@ -377,6 +388,8 @@ private slots:
         QTest::newRow("normal empty") << QStringLiteral("0.9") << QStringLiteral(" ");
         QTest::newRow("two points") << QStringLiteral("0.8.5") << QStringLiteral("0.9");
         QTest::newRow("negative") << QStringLiteral("-1") << QStringLiteral("0.9");
+        QTest::newRow("gold above ten") << QStringLiteral("12") << QStringLiteral("0.9");
+        QTest::newRow("normal above ten") << QStringLiteral("9") << QStringLiteral("95");
     }
     void memberDiscountsRefused()
     {
