@@ -326,15 +326,39 @@ std::optional<QString> GoodsEditor::proposeNumber(const QString& categoryPart)
     // does not end in a number is passed over.
     const Rows rows = m_s.db.query(QStringLiteral(
         "select 编码 from 商品 where 编码 like 'B%' order by length(编码) desc, 编码 desc limit 200"));
-    if (rows.isEmpty())
-        return QStringLiteral("1");
-    for (const Row& r : rows) {
-        const QString rest = r.value(0).toString().mid(categoryPart.size() + 1);
-        if (!allDigits(rest) || rest.size() > 17)
-            continue;
-        return QString::number(rest.toLongLong() + 1);
+    qlonglong next = 1;
+    if (!rows.isEmpty()) {
+        std::optional<qlonglong> highest;
+        for (const Row& r : rows) {
+            const QString rest = r.value(0).toString().mid(categoryPart.size() + 1);
+            if (!allDigits(rest) || rest.size() > 17)
+                continue;
+            highest = rest.toLongLong();
+            break;
+        }
+        if (!highest)
+            return std::nullopt;
+        next = *highest + 1;
     }
-    return std::nullopt;
+    // The highest code may belong to another category whose numbers run lower than this
+    // one's: step on to a number the save would not refuse (see isCodeTaken), with the
+    // codes of this category read once.
+    const QString prefix = goodsCode(categoryPart, QString());
+    QStringList taken;
+    for (const Row& r : m_s.db.query(QStringLiteral("select 编码 from 商品 where ") +
+                                         likeTerm(m_s.db.dialect(), QStringLiteral("编码")),
+                                     {MasterListLogic::containsPattern(prefix)}))
+        taken << r.value(0).toString();
+    const auto isTaken = [&taken](const QString& code) {
+        for (const QString& t : taken) {
+            if (t.contains(code, Qt::CaseInsensitive))
+                return true;
+        }
+        return false;
+    };
+    while (isTaken(goodsCode(categoryPart, QString::number(next))))
+        ++next;
+    return QString::number(next);
 }
 
 QString GoodsEditor::goodsCode(const QString& categoryPart, const QString& number)

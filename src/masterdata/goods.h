@@ -148,8 +148,9 @@ public:
     QStringList warehouses();
 
     // The number proposed for a new goods item of the category part: the number of the
-    // highest goods code plus 1 ("1" when there are no goods); nullopt when that code does
-    // not end in digits.
+    // highest goods code plus 1 ("1" when there are no goods), stepped on past numbers
+    // isCodeTaken refuses for this part; nullopt when the highest code does not end in
+    // digits.
     std::optional<QString> proposeNumber(const QString& categoryPart);
     static QString goodsCode(const QString& categoryPart, const QString& number);
     // True when a stored code contains "B" + part + number anywhere.

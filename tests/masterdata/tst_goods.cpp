@@ -234,6 +234,16 @@ void TestGoods::proposedNumber_data()
                                                 << "16";
     QTest::newRow("imported codes without B") << QStringList{"0100KBK"} << "0100"
                                               << "1";
+    // The highest code is another category's, lower in number than this category's goods.
+    QTest::newRow("other category highest, this one's number taken")
+        << QStringList{"B02001", "B02002", "B02003", "B03001"} << "0200"
+        << "4";
+    QTest::newRow("other category highest, several numbers taken")
+        << QStringList{"B02001", "B020011", "B020012", "B030010"} << "0200"
+        << "13";
+    QTest::newRow("taken by a code containing it")
+        << QStringList{"XB02002", "B03001"} << "0200"
+        << "3";
     QTest::newRow("no code ends in digits") << QStringList{"B0100X"} << "0100"
                                             << "";
 }
