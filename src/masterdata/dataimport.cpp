@@ -210,7 +210,9 @@ std::optional<ImportSheet> ReadImportSheet(const QString& path, const QString& s
         return fail(QStringLiteral("打开文件出错! "));
     ImportSheet out;
     out.name = sheet;
+    int number = 0;
     for (const QList<QVariant>& r : *rows) {
+        ++number;
         QStringList cells;
         bool any = false;
         for (const QVariant& v : r) {
@@ -221,7 +223,18 @@ std::optional<ImportSheet> ReadImportSheet(const QString& path, const QString& s
             continue;
         out.columnCount = qMax(out.columnCount, int(cells.size()));
         out.rows << cells;
+        out.rowNumbers << number;
     }
+    return out;
+}
+
+ImportSheet ImportSheet::withoutFirstRow() const
+{
+    ImportSheet out = *this;
+    if (!out.rows.isEmpty())
+        out.rows.removeFirst();
+    if (!out.rowNumbers.isEmpty())
+        out.rowNumbers.removeFirst();
     return out;
 }
 
@@ -314,7 +327,7 @@ private:
 
     void skip(int i, const QString& reason, bool existed)
     {
-        const int row = m_r.firstRowNumber + i;
+        const int row = i < m_r.rowNumbers.size() ? m_r.rowNumbers.at(i) : m_r.firstRowNumber + i;
         m_report.skipped.append({row, rowText(row) + QStringLiteral(": ") + reason, existed});
         if (existed)
             ++m_report.existed;

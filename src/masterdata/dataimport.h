@@ -63,7 +63,11 @@ struct ImportSheet
 {
     QString name;
     QList<QStringList> rows;
+    QList<int> rowNumbers; // each row's number in the worksheet, counted from 1
     int columnCount = 0;
+
+    // The sheet without its first row (a title row).
+    ImportSheet withoutFirstRow() const;
 };
 
 // The worksheets of a workbook (.xls or .xlsx) by name, sorted; empty with a message when
@@ -118,6 +122,7 @@ struct ImportRequest
     QStringList entries;      // the chosen entries, in worksheet column order
     QList<QStringList> rows;  // the preview rows (entries.size() cells each)
     int firstRowNumber = 1;   // the worksheet row number of rows[0], for the report
+    QList<int> rowNumbers;    // or each row's own number (ImportSheet::rowNumbers)
     QString categoryCode;     // goods: the chosen category's 编码
     // Called every few rows with (rows done, rows in all); false cancels the import.
     std::function<bool(int, int)> progress;

@@ -199,7 +199,9 @@ private slots:
             ++i;
         }
         QCOMPARE(sheets[0]->rows, sheets[1]->rows);
-        QCOMPARE(sheets[0]->rows.size(), 3); // the empty row is left out
+        QCOMPARE(sheets[0]->rows.size(), 3); // the empty row is left out, the numbers stay the worksheet's
+        QCOMPARE(sheets[0]->rowNumbers, (QList<int>{1, 2, 4}));
+        QCOMPARE(sheets[1]->rowNumbers, (QList<int>{1, 2, 4}));
         QCOMPARE(sheets[0]->rows.at(0), (QStringList{QStringLiteral("张三"), QStringLiteral("13800000000"), QStringLiteral("42")}));
         QCOMPARE(sheets[0]->rows.at(1).at(2), QStringLiteral("1.5"));
         QCOMPARE(ImportSheetProblem(*sheets[0], {QStringLiteral("a"), QStringLiteral("b"), QStringLiteral("c"), QStringLiteral("d")}),
@@ -212,6 +214,25 @@ private slots:
         f.write("编码,名称\n1,可乐\n");
         f.close();
         QVERIFY(OpenImportWorkbook(text).error.startsWith(QStringLiteral("打开excel 表出错")));
+    }
+
+    // A skipped row is reported by its row in the worksheet, also after an empty row.
+    void skippedRowsByWorksheetRow()
+    {
+        TestSession t;
+        QTemporaryDir dir;
+        const QString path = workbook(dir, QStringLiteral("c.xlsx"),
+                                      {{XlsCell("公司名")}, {XlsCell("华联超市")}, {}, {}, {XlsCell("华联超市")}});
+        const std::optional<ImportSheet> sheet = ReadImportSheet(path, QStringLiteral("导入"));
+        QVERIFY(sheet);
+        const ImportSheet data = sheet->withoutFirstRow();
+        ImportRequest r{importSpec(ImportTarget::Customers), {QStringLiteral("公司名")},
+                        ImportPreview(data, {QStringLiteral("公司名")})};
+        r.rowNumbers = data.rowNumbers;
+        const ImportReport report = RunImport(t.session(), r);
+        QCOMPARE(report.skipped.size(), 1);
+        QCOMPARE(report.skipped.first().row, 5);
+        QVERIFY(report.skipped.first().reason.startsWith(QStringLiteral("第5行")));
     }
 
     void entriesOffered()

@@ -575,10 +575,7 @@ ImportSheet ImportWizard::dataSheet() const
 {
     if (!m_sheet)
         return {};
-    ImportSheet data = *m_sheet;
-    if (m_titleRow->isChecked() && !data.rows.isEmpty())
-        data.rows.removeFirst();
-    return data;
+    return m_titleRow->isChecked() ? m_sheet->withoutFirstRow() : *m_sheet;
 }
 
 void ImportWizard::fillSheetView()
@@ -651,7 +648,7 @@ void ImportWizard::runImport()
     const ImportSheet data = dataSheet();
 
     ImportRequest request{m_spec, entries, ImportPreview(data, entries)};
-    request.firstRowNumber = m_titleRow->isChecked() ? 2 : 1;
+    request.rowNumbers = data.rowNumbers;
     request.categoryCode = categoryCode();
 
     QProgressDialog progress(QStringLiteral("正在导入…"), QStringLiteral("取消"), 0,
