@@ -133,6 +133,28 @@ private slots:
         QCOMPARE(grid->rowCount(), 9);
         QCOMPARE(window.countLabel()->text(), QStringLiteral("记录数：9"));
     }
+
+    // A delete keeps the list in the order shown, with the next item under the cursor.
+    void deleteKeepsThePlace()
+    {
+        test::TestSession s;
+        fillGoods(s.db());
+        Tfrm_spzl window(s.session());
+        DataGrid* grid = window.grid();
+        grid->fetchAll();
+        const int priceColumn = grid->columnIndex(QStringLiteral("进价"));
+        grid->sortByColumn(priceColumn, Qt::DescendingOrder);
+        grid->setCurrentRow(5);
+        const QString deleted = grid->rowValue(5, QStringLiteral("编码")).toString();
+        const QString next = grid->rowValue(6, QStringLiteral("编码")).toString();
+        window.deleteGoods();
+        QVERIFY(!s.db().exists(QStringLiteral("select 1 from 商品 where 编码=?"), {deleted}));
+        grid->fetchAll();
+        QCOMPARE(grid->rowCount(), goodsCount - 1);
+        QCOMPARE(grid->sortColumn(), priceColumn);
+        QCOMPARE(grid->currentRow(), 5);
+        QCOMPARE(grid->rowValue(5, QStringLiteral("编码")).toString(), next);
+    }
 };
 
 MZT_TEST_MAIN(TestGoodsListStream)

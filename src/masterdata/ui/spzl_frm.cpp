@@ -341,11 +341,23 @@ void Tfrm_spzl::deleteGoods()
         return;
     const QString code = m_grid->currentValue(QStringLiteral("编码")).toString();
     const QString name = m_grid->currentValue(QStringLiteral("品名")).toString();
+    const int row = m_grid->currentRow();
     if (!m_logic.DeleteGoods(code, name))
         return;
     if (m_selection)
         m_selection->remove(code);
-    sortByName();
+    // The list stays in the order it was shown; the item after the deleted one takes its place
+    // under the cursor, so that the next key or click acts where the clerk expects.
+    try {
+        showStream(m_logic.reopen());
+    } catch (const DbError& e) {
+        m_s.prompter.error(e.message());
+        return;
+    }
+    if (row >= m_grid->rowCount())
+        m_grid->fetchAll();
+    if (m_grid->rowCount() > 0)
+        m_grid->setCurrentRow(qMin(row, m_grid->rowCount() - 1));
 }
 
 void Tfrm_spzl::printGoods()
