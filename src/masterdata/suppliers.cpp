@@ -13,7 +13,8 @@ SupplierChoice SupplierChoice::fromValues(const FieldValues& values)
     c.code = text("编码");
     c.name = text("公司名");
     c.contact = text("联系人");
-    c.phone = text("电话一");
+    c.phone = text("电话");
+    c.address = text("电话一");
     c.fax = text("电话二");
     return c;
 }
@@ -125,7 +126,7 @@ Rows SupplierBrowse::BrowseSuppliers(const QString& code, const QString& name, c
     QVariantList values;
     const QList<QPair<QString, QString>> parts = {{QStringLiteral("编码"), code},
                                                   {QStringLiteral("公司名"), name},
-                                                  {QStringLiteral("电话一"), phone},
+                                                  {QStringLiteral("电话"), phone},
                                                   {QStringLiteral("联系人"), contact}};
     for (const auto& [column, text] : parts) {
         if (text.trimmed().isEmpty())

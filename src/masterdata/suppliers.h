@@ -18,7 +18,8 @@ struct SupplierChoice
     QString code;    // 编码
     QString name;    // 公司名
     QString contact; // 联系人
-    QString phone;   // 电话一
+    QString phone;   // 电话 (the window's "电话：")
+    QString address; // 电话一 (the window's "地 址：")
     QString fax;     // 电话二
 
     static SupplierChoice fromValues(const FieldValues& values);
@@ -80,10 +81,11 @@ class SupplierBrowse final
 public:
     explicit SupplierBrowse(Session& session) : m_s(session) {}
 
-    static QString selectList() { return QStringLiteral("编码,公司名,联系人,电话一,电话二"); }
+    // 电话 is the telephone, 电话一 the address (as the supplier window labels them).
+    static QString selectList() { return QStringLiteral("编码,公司名,联系人,电话,电话一,电话二"); }
 
     Rows open();
-    // Suppliers whose code, name, telephone (电话一) and contact contain the fragments;
+    // Suppliers whose code, name, telephone (电话) and contact contain the fragments;
     // empty fragments keep every row.
     Rows BrowseSuppliers(const QString& code, const QString& name, const QString& phone,
                          const QString& contact);

@@ -18,6 +18,18 @@ void addSuppliers(Database& db, const QStringList& rows)
     }
 }
 
+// Suppliers of the browse list: telephone (电话), address (电话一) and fax (电话二) apart.
+void addBrowsedSuppliers(Database& db)
+{
+    const QList<QStringList> rows = {{"G1", "华联批发", "王工", "0571-1", "湖滨路1号", "0571-9"},
+                                     {"G2", "O'Hara", "李工", "0571-2", "2号楼", ""},
+                                     {"", "无码批发", "赵工", "021", "", ""},
+                                     {"G4", "百分", "钱工", "5%", "", ""}};
+    for (const QStringList& p : rows)
+        db.exec(QStringLiteral("insert into 供应商(编码,公司名,联系人,电话,电话一,电话二) values(?,?,?,?,?,?)"),
+                {p.at(0), p.at(1), p.at(2), p.at(3), p.at(4), p.at(5)});
+}
+
 QStringList supplierRows(Database& db)
 {
     QStringList out;
@@ -293,6 +305,8 @@ private slots:
         QTest::newRow("all") << QStringList{"", "", "", ""} << QStringList{"G1", "G2", "", "G4"};
         QTest::newRow("name") << QStringList{"", "批发", "", ""} << QStringList{"G1", ""};
         QTest::newRow("phone and contact") << QStringList{"", "", "0571", "王"} << QStringList{"G1"};
+        // The telephone box searches the telephone, not the address (电话一).
+        QTest::newRow("phone, not the address") << QStringList{"", "", "1号", ""} << QStringList{};
         QTest::newRow("percent literal") << QStringList{"", "", "%", ""} << QStringList{"G4"};
         QTest::newRow("quote literal") << QStringList{"", "'", "", ""} << QStringList{"G2"};
     }
@@ -301,18 +315,30 @@ private slots:
         QFETCH(QStringList, fragments);
         QFETCH(QStringList, codes);
         test::TestSession s;
-        addSuppliers(s.db(), {"G1|华联批发|王工|0571-1", "G2|O'Hara|李工|0571-2", "|无码批发|赵工|021",
-                              "G4|百分|钱工|5%"});
+        addBrowsedSuppliers(s.db());
         SupplierBrowse browse(s.session());
-        QCOMPARE(browse.open().first().count(), 5);
         QCOMPARE(codesOf(browse.BrowseSuppliers(fragments.at(0), fragments.at(1), fragments.at(2),
                                                 fragments.at(3))),
                  codes);
     }
+    // Each column of the list holds the field its title names.
+    void browseColumns()
+    {
+        test::TestSession s;
+        addBrowsedSuppliers(s.db());
+        SupplierBrowse browse(s.session());
+        const Rows rows = browse.open();
+        QCOMPARE(rows.size(), 4);
+        const Row& r = rows.first();
+        QCOMPARE(r.count(), 6);
+        QCOMPARE(r.value(QStringLiteral("电话")).toString(), QStringLiteral("0571-1"));
+        QCOMPARE(r.value(QStringLiteral("电话一")).toString(), QStringLiteral("湖滨路1号"));
+        QCOMPARE(r.value(QStringLiteral("电话二")).toString(), QStringLiteral("0571-9"));
+    }
     void browsePick()
     {
         test::TestSession s;
-        addSuppliers(s.db(), {"G1|华联批发|王工|0571-1", "|无码批发|赵工|021"});
+        addBrowsedSuppliers(s.db());
         SupplierBrowse browse(s.session());
         const Rows rows = browse.open();
 
@@ -322,12 +348,14 @@ private slots:
         QCOMPARE(both->code, QStringLiteral("G1"));
         QCOMPARE(both->name, QStringLiteral("华联批发"));
         QCOMPARE(both->phone, QStringLiteral("0571-1"));
+        QCOMPARE(both->address, QStringLiteral("湖滨路1号"));
+        QCOMPARE(both->fax, QStringLiteral("0571-9"));
 
         // A row without a code gives a code-and-name caller nothing, silently.
-        QVERIFY(!browse.pick(valuesOf(rows.at(1)), SupplierPickMode::CodeAndName));
+        QVERIFY(!browse.pick(valuesOf(rows.at(2)), SupplierPickMode::CodeAndName));
         QVERIFY(s.prompter().shown.isEmpty());
         const std::optional<SupplierChoice> nameOnly =
-            browse.pick(valuesOf(rows.at(1)), SupplierPickMode::NameOnly);
+            browse.pick(valuesOf(rows.at(2)), SupplierPickMode::NameOnly);
         QVERIFY(nameOnly);
         QCOMPARE(nameOnly->name, QStringLiteral("无码批发"));
 

@@ -22,10 +22,11 @@ PartyBrowseLayout supplierBrowseLayout()
         .hint = QStringLiteral("双击选择供应商"),
         .columns = {text(QStringLiteral("编码"), QStringLiteral("编码(拼音码)"), 100),
                     text(QStringLiteral("公司名"), QStringLiteral("供应商名称"), 220),
-                    text(QStringLiteral("电话一"), QStringLiteral("电话"), 170),
-                    text(QStringLiteral("电话二"), QStringLiteral("传真"), 120),
-                    text(QStringLiteral("联系人"), QStringLiteral("联系人"), 90)},
-        .size = QSize(800, 520),
+                    text(QStringLiteral("电话"), QStringLiteral("电话"), 110),
+                    text(QStringLiteral("电话一"), QStringLiteral("地址"), 170),
+                    text(QStringLiteral("电话二"), QStringLiteral("传真"), 100),
+                    text(QStringLiteral("联系人"), QStringLiteral("联系人"), 80)},
+        .size = QSize(860, 520),
     };
 }
 
