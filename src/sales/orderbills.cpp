@@ -93,7 +93,7 @@ BillKind makeCustomerOrder()
     k.print.templateFile = QStringLiteral("zcfrf/khspddgl_report_modi_new_1.frf");
     k.print.title = QStringLiteral("客户订单信息报表");
     k.print.sql = QStringLiteral(
-        "select DISTINCT 公司名,电话一,客户订单主.单号,品名,大单位,件数量,客户订单子.件售价,客户订单子.金额 ,"
+        "select DISTINCT 公司名,电话一,客户.负责人 as 客户电话,客户订单主.单号,品名,大单位,件数量,客户订单子.件售价,客户订单子.金额 ,"
         "客户订单主.帐户 ,客户订单主.金额合计,操作员,客户订单子.备注,进率,序号 from 客户订单主,客户,客户订单子  "
         "where 客户订单主.单号=客户订单子.单号 and 客户订单主.客户编码=客户.编码 and 客户订单主.单号=? "
         "order by 序号");

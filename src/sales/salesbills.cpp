@@ -216,7 +216,7 @@ BillKind makeSalesOutbound()
         "新增单据：点击［新增］按钮开始输入销售单.\r删除行：清空表格中的［速记码］内容,点［保存］按钮后即可完成删除.\r"
         "增加行：键盘一直按回车(Enter)换行.\r查找单据：点［查找］按钮可以打开查询窗口.\r");
     k.print.sql = QStringLiteral(
-        "select DISTINCT 客户.公司名,电话一,销售主.单号,销售子.品名,大单位,件数量,销售子.件售价,销售子.金额,"
+        "select DISTINCT 客户.公司名,电话一,客户.负责人 as 客户电话,销售主.单号,销售子.品名,大单位,件数量,销售子.件售价,销售子.金额,"
         "销售主.帐户,销售主.金额合计,操作员,销售子.备注,序号,进率,商品.保质期 as 保质期1,销售主.备注 as "
         "主备注,"
         "销售子.出货仓库,有效期,商品.公司名 as 生产单位,销售主.业务员 as 业务员 "
@@ -262,7 +262,7 @@ BillKind makeSalesReturn()
     };
 
     k.stock.effect = StockRule{+1, StockValue::CostPrice, QStringLiteral("出货仓库")};
-    k.texts.auditQuestion.clear(); // returns are audited without a question
+    k.texts.auditQuestion = QStringLiteral("单据审核后将不能修改数据,您确实要审核单据吗？");
     k.money.debt = BillDebtRule{DebtSide::Receivable, -1, true};
     k.texts.closeQuestion = QStringLiteral("您现正在录入客户退货单,要退出吗？");
     k.print.statementTemplate = QStringLiteral("zcfrf/printreport_th_main.frf");
@@ -273,12 +273,12 @@ BillKind makeSalesReturn()
     k.print.designCaption = QStringLiteral("设计销售报表");
     k.print.sql = QStringLiteral(
         "select DISTINCT "
-        "公司名,电话一,销售退货主.单号,品名,大单位,件数量,件售价,金额,帐户,销售退货主.金额合计,"
+        "公司名,电话一,客户.负责人 as 客户电话,销售退货主.单号,品名,大单位,件数量,件售价,金额,帐户,销售退货主.金额合计,"
         "操作员,销售退货主.备注,序号,进率 from 销售退货主,客户,销售退货子 where "
         "销售退货主.单号=销售退货子.单号 "
         "and 销售退货主.客户编码=客户.编码 and 销售退货主.单号=? order by 序号");
     k.print.querySql = QStringLiteral(
-        "select DISTINCT 公司名,电话一,销售退货主.单号,品名,大单位,件数量,件售价,金额,帐户,金额合计,操作员,"
+        "select DISTINCT 公司名,电话一,客户.负责人 as 客户电话,销售退货主.单号,品名,大单位,件数量,件售价,金额,帐户,金额合计,操作员,"
         "销售退货主.备注,序号 from 销售退货主,客户,销售退货子 where 销售退货主.单号=销售退货子.单号 and "
         "销售退货主.客户编码=客户.编码 and 销售退货主.单号=? order by 序号");
     return k;

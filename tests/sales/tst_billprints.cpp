@@ -4,6 +4,7 @@
 
 #include "billengine.h"
 #include "decimal.h"
+#include "orderbills.h"
 #include "purchasebills.h"
 #include "report.h"
 #include "salesbills.h"
@@ -20,6 +21,8 @@ const BillKind& kindNamed(const QString& name)
         return salesOutboundKind();
     if (name == QStringLiteral("sales return"))
         return salesReturnKind();
+    if (name == QStringLiteral("customer order"))
+        return customerOrderKind();
     if (name == QStringLiteral("receipt"))
         return goodsReceiptKind();
     return purchaseReturnKind();
@@ -158,6 +161,36 @@ private slots:
             QCOMPARE(s.prompter().last(), QStringLiteral("对不起你客户资料没有正确输入，不能打印!"));
             QVERIFY(!report.isLoaded());
         }
+    }
+
+    // The customer window keeps the address in 电话一 and the telephone in 负责人: the
+    // printed bill shows the telephone under 电话.
+    void printShowsTheCustomerTelephone_data()
+    {
+        QTest::addColumn<QString>("kind");
+        QTest::newRow("sale") << QStringLiteral("sale");
+        QTest::newRow("sales return") << QStringLiteral("sales return");
+        QTest::newRow("customer order") << QStringLiteral("customer order");
+    }
+    void printShowsTheCustomerTelephone()
+    {
+        QFETCH(QString, kind);
+        const BillKind& k = kindNamed(kind);
+        test::TestSession s;
+        QVERIFY(installTemplate(s.folder(), k.print.templateFile));
+        s.db().exec(QStringLiteral("insert into 客户(编码,公司名,电话一,负责人) values('C1','甲商店','解放路8号','0571-8888')"));
+        s.db().exec(QStringLiteral("insert into 商品(编码,条码,品名,单位) values('G1','FBM01','方便面','包')"));
+        storeHeader(s.db(), k,
+                    {QStringLiteral("B1"), QStringLiteral("2026-03-01"), QStringLiteral("C1"),
+                     QStringLiteral("甲商店"), QStringLiteral("10")});
+        s.db().exec(QStringLiteral("insert into ") + quoteIdentifier(k.id.lineTable) +
+                        QStringLiteral("(单号,序号,编码,品名,单位,数量,金额) values('B1',1,'G1','方便面','包',1,10)"));
+        BillEngine e(s.session(), k);
+        Report report;
+        QVERIFY(e.PreparePrint(report, QStringLiteral("B1"), true));
+        const QString page = pageText(report);
+        QVERIFY2(page.contains(QStringLiteral("电话：0571-8888")), qPrintable(page));
+        QVERIFY2(!page.contains(QStringLiteral("解放路8号")), qPrintable(page));
     }
 
     void lookUpFunctionsOfTheTemplates_data()

@@ -543,10 +543,19 @@ private slots:
                        {QString(QStringLiteral("新增客户退货单据,单据号为:") + n)}),
                  1);
 
+        // A return asks before it is audited, as every other bill does; No leaves it as it is.
+        f.prompter().clear();
+        f.prompter().answers = {false};
+        QVERIFY(!e.AuditBill(auditDay));
+        QCOMPARE(f.prompter().texts(),
+                 QStringList{QStringLiteral("单据审核后将不能修改数据,您确实要审核单据吗？")});
+        QCOMPARE(auditFlag(f.db(), salesReturnKind(), n), 0);
+        QCOMPARE(stockPrint(f.db()), expectedStock(QStringLiteral("1000"), QStringLiteral("500")));
+
         f.prompter().clear();
         QVERIFY(e.AuditBill(auditDay));
-        // No question before a return is audited.
-        QCOMPARE(f.prompter().texts(), QStringList{QStringLiteral("应收款已生成!审核成功.")});
+        QCOMPARE(f.prompter().texts(), (QStringList{QStringLiteral("单据审核后将不能修改数据,您确实要审核单据吗？"),
+                                                    QStringLiteral("应收款已生成!审核成功.")}));
         QCOMPARE(stockPrint(f.db()), expectedStock(QStringLiteral("1024"), QStringLiteral("512")));
         QCOMPARE(receivable(f.db(), n), QStringLiteral("-30/-2/0/-28/未付清"));
         QCOMPARE(Decimal::fromVariant(
@@ -580,7 +589,8 @@ private slots:
         const BillKind& kind = isReturn ? salesReturnKind() : salesOutboundKind();
         QVERIFY(installTemplate(f.tdb.folder(), kind.print.templateFile));
         f.db().exec(QStringLiteral("insert into 报表参数(公司名) values('铭泽商贸')"));
-        f.db().exec(QStringLiteral("update 客户 set 电话一='555-0101' where 编码='C1'"));
+        // The customer window keeps the telephone in 负责人 (电话一 is the address).
+        f.db().exec(QStringLiteral("update 客户 set 负责人='555-0101',电话一='解放路8号' where 编码='C1'"));
 
         BillEngine e(f.session(), kind);
         e.open();
@@ -594,8 +604,9 @@ private slots:
         const QString text = pages.first().texts().join(QLatin1Char('|'));
         for (const QString& part :
              {QStringLiteral("铭泽商贸"), n, QStringLiteral("方便面"), QStringLiteral("甲商店"),
-              QStringLiteral("555-0101"), QStringLiteral("贰佰圆整"), remark})
+              QStringLiteral("电话：555-0101"), QStringLiteral("贰佰圆整"), remark})
             QVERIFY2(text.contains(part), qPrintable(part + QStringLiteral(" not in ") + text));
+        QVERIFY2(!text.contains(QStringLiteral("解放路8号")), qPrintable(text));
 
         Report fromQuery;
         QVERIFY(e.PreparePrint(fromQuery, n, true));
