@@ -27,7 +27,8 @@ enum Field
     Cost,
     Wholesale,
     Retail,
-    Supplier
+    Supplier,
+    CostNote
 };
 
 // "!" escapes the wildcards of a typed text in "like ? escape '!'".
@@ -106,7 +107,7 @@ const QStringList& StockListFields()
     static const QStringList fields = {
         QStringLiteral("编码"), QStringLiteral("备注"),   QStringLiteral("品名"),   QStringLiteral("单位"),
         QStringLiteral("数量"), QStringLiteral("加权价"), QStringLiteral("金额"),   QStringLiteral("进价"),
-        QStringLiteral("批价"), QStringLiteral("售价"),   QStringLiteral("公司名"),
+        QStringLiteral("批价"), QStringLiteral("售价"),   QStringLiteral("公司名"), QStringLiteral("计价"),
     };
     return fields;
 }
@@ -196,6 +197,12 @@ StockStatement stockStatement(Database& db, const StockQuery& query)
 
 } // namespace
 
+QString StockReportTitle(const StockQuery& query)
+{
+    const QString where = query.warehouse.isEmpty() ? QStringLiteral("全部仓库") : query.warehouse;
+    return QStringLiteral("库存查询信息报表(") + where + QLatin1Char(')');
+}
+
 std::optional<StockListStatement> StockListSql(Database& db, const StockQuery& query)
 {
     if (query.cost != CostMethod::Fifo)
@@ -243,6 +250,13 @@ ReportData QueryStock(Database& db, const StockQuery& query)
                 const Decimal price = Decimal::fromVariant(r.value(10)) / sumQuantity;
                 v[WeightedPrice] = QVariant::fromValue(price);
                 v[Value] = QVariant::fromValue(quantity * price);
+            } else {
+                // Brought in by other receipts only (or never): valued at today's 进价, and
+                // said so, rather than left out of the total.
+                const Decimal price = Decimal::fromVariant(r.value(6));
+                v[WeightedPrice] = QVariant::fromValue(price);
+                v[Value] = QVariant::fromValue(quantity * price);
+                v[CostNote] = CurrentCostNote();
             }
         } else {
             v[Value] = QVariant::fromValue(Decimal::fromVariant(r.value(5)));

@@ -42,16 +42,24 @@ struct StockQuery
 };
 
 // The fields of a stock list, in order: 编码, 备注 (the barcode), 品名, 单位, 数量, 加权价, 金额,
-// 进价, 批价, 售价, 公司名. Numbers are Decimals; 加权价 is empty with the stored values, and
-// with the weighted average for goods whose name no audited receipt brought in, which then
-// have an empty 金额 too.
+// 进价, 批价, 售价, 公司名, 计价. Numbers are Decimals; 加权价 is empty with the stored values.
+// With the weighted average, goods whose name no audited goods receipt brought in (other
+// receipts only, or none) are valued at the current 进价, and their 计价 reads
+// CurrentCostNote(); 计价 is empty on every other row.
 const QStringList& StockListFields();
+inline QString CurrentCostNote()
+{
+    return QStringLiteral("按当前进价计");
+}
 
 // One stock list. 数量 and 金额 of the warehouse's own table, or of 库存 for the totals. The
 // weighted price is Σ 金额 ÷ Σ 数量 of the audited goods-receipt lines of the same 品名,
-// rounded to six decimals, and 金额 = 数量 × that price. Throws DbError; an unknown
+// rounded to six decimals (the current 进价 when there are none), and 金额 = 数量 × that price. Throws DbError; an unknown
 // warehouse or order field is refused before anything runs.
 ReportData QueryStock(Database& db, const StockQuery& query);
+
+// The title of the printed stock list: it names the warehouse listed, "全部仓库" for the totals.
+QString StockReportTitle(const StockQuery& query);
 
 // The statement of a stock list with the stored values, to be read as the list is shown: the
 // rows and order of QueryStock with CostMethod::Fifo, the same field names (without 加权价).

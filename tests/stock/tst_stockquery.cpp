@@ -199,27 +199,20 @@ private slots:
     {
         QTest::addColumn<QString>("warehouse");
         QTest::addColumn<QString>("code");
-        QTest::addColumn<QString>("price"); // empty: no value
+        QTest::addColumn<QString>("price");
         QTest::addColumn<QString>("value");
+        QTest::addColumn<QString>("note"); // 计价
+        const QString current = CurrentCostNote();
         // 20.5 / 9 = 2.2777…, kept to six decimals; 金额 = 数量 × that price.
-        QTest::newRow("not a round price") << QString() << "A1"
-                                           << "2.277778"
-                                           << "22.77778";
-        QTest::newRow("two audited receipts") << QString() << "A5"
-                                              << "2.5"
-                                              << "17.5";
-        QTest::newRow("no audited receipt") << QString() << "A3"
-                                            << ""
-                                            << "";
-        QTest::newRow("receipts of zero quantity") << QString() << "A2"
-                                                   << ""
-                                                   << "";
-        QTest::newRow("same name only, not a longer one") << QString() << "A4"
-                                                          << ""
-                                                          << "";
-        QTest::newRow("warehouse quantity") << wh << "A1"
-                                            << "2.277778"
-                                            << "9.111112";
+        QTest::newRow("not a round price") << QString() << "A1" << "2.277778" << "22.77778" << QString();
+        QTest::newRow("two audited receipts") << QString() << "A5" << "2.5" << "17.5" << QString();
+        // No audited goods receipt of the name: the current 进价 (1 for every goods item here),
+        // marked, so the total is not short by their value.
+        QTest::newRow("no audited receipt: current 进价") << QString() << "A3" << "1" << "-5" << current;
+        QTest::newRow("receipts of zero quantity: current 进价") << QString() << "A2" << "1" << "0" << current;
+        QTest::newRow("same name only, not a longer one") << QString() << "A4" << "1" << "3" << current;
+        QTest::newRow("warehouse quantity") << wh << "A1" << "2.277778" << "9.111112" << QString();
+        QTest::newRow("warehouse quantity, current 进价") << wh << "A3" << "1" << "-5" << current;
     }
     void weightedAverage()
     {
@@ -227,6 +220,7 @@ private slots:
         QFETCH(QString, code);
         QFETCH(QString, price);
         QFETCH(QString, value);
+        QFETCH(QString, note);
         test::TestDatabase t;
         fill(t.db());
         StockQuery q;
@@ -236,13 +230,12 @@ private slots:
         const ReportData data = QueryStock(t.db(), q);
         const QVariant p = valueOf(data, code, "加权价");
         const QVariant v = valueOf(data, code, "金额");
-        if (price.isEmpty()) {
-            QVERIFY(!p.isValid());
-            QVERIFY(!v.isValid());
-        } else {
-            QCOMPARE(p.value<Decimal>(), Decimal::fromText(price));
-            QCOMPARE(v.value<Decimal>(), Decimal::fromText(value));
-        }
+        QCOMPARE(p.value<Decimal>(), Decimal::fromText(price));
+        QCOMPARE(v.value<Decimal>(), Decimal::fromText(value));
+        QCOMPARE(valueOf(data, code, "计价").toString(), note);
+        // The stored values carry no note.
+        q.cost = CostMethod::Fifo;
+        QCOMPARE(valueOf(QueryStock(t.db(), q), code, "计价").toString(), QString());
     }
 
     void order_data()
@@ -257,10 +250,11 @@ private slots:
         QTest::newRow("stored 金额 desc")
             << fifo << "金额" << true << QStringList{"A1", "A5", "A4", "A2", "A3"};
         QTest::newRow("编码 desc") << fifo << "编码" << true << QStringList{"A5", "A4", "A3", "A2", "A1"};
-        QTest::newRow("weighted 金额 asc, empty first")
-            << avg << "金额" << false << QStringList{"A2", "A3", "A4", "A5", "A1"};
+        // A2, A3 and A4 are valued at their 进价 (0, -5 and 3).
+        QTest::newRow("weighted 金额 asc")
+            << avg << "金额" << false << QStringList{"A3", "A2", "A4", "A5", "A1"};
         QTest::newRow("weighted 金额 desc")
-            << avg << "金额" << true << QStringList{"A1", "A5", "A4", "A3", "A2"};
+            << avg << "金额" << true << QStringList{"A1", "A5", "A4", "A2", "A3"};
         QTest::newRow("weighted 加权价 desc")
             << avg << "加权价" << true << QStringList{"A5", "A1", "A4", "A3", "A2"};
     }
@@ -307,27 +301,48 @@ private slots:
     }
 
     // The shipped template prints the list with its title and the totals.
+    void printTemplate_data()
+    {
+        QTest::addColumn<QString>("warehouse");
+        QTest::addColumn<QString>("title");
+        QTest::addColumn<QString>("valueTotal");
+        QTest::addColumn<QString>("quantityTotal"); // must not be printed
+        QTest::newRow("totals") << QString() << "库存查询信息报表(全部仓库)"
+                                << "51.00"  // 25 + 12 + 14
+                                << "20.00"; // 10 个 + 3 个 + 7 公斤
+        QTest::newRow("one warehouse") << QString(wh) << "库存查询信息报表(一号仓)"
+                                       << "22.00"  // 8 + 14
+                                       << "11.00"; // 4 个 + 7 公斤
+    }
     void printTemplate()
     {
+        QFETCH(QString, warehouse);
+        QFETCH(QString, title);
+        QFETCH(QString, valueTotal);
+        QFETCH(QString, quantityTotal);
         const QString path = QFINDTESTDATA(QStringLiteral("../../templates/zcfrf/kccx_report.frf"));
         QVERIFY(!path.isEmpty());
         test::TestDatabase t;
         fill(t.db());
+        t.db().exec(QStringLiteral("update 商品 set 单位='公斤' where 编码='A5'"));
         StockQuery q;
+        q.warehouse = warehouse;
         Report report;
         QVERIFY(report.loadFile(path));
-        report.setTitle(QStringLiteral("库存查询信息报表"));
+        report.setTitle(StockReportTitle(q));
         report.setDataSet(QueryStock(t.db(), q));
         const QList<ReportPage> pages = report.layout();
         QCOMPARE(pages.size(), 1);
         const QStringList texts = pages.first().texts();
-        QVERIFY2(texts.contains(QStringLiteral("库存查询信息报表")), qPrintable(texts.join(u'|')));
+        const QString all = texts.join(u'|');
+        QVERIFY2(texts.contains(title), qPrintable(all));
         QVERIFY(texts.contains(QStringLiteral("苹果")));
         QVERIFY(texts.contains(QStringLiteral("69000A5")));
-        QVERIFY(texts.contains(QStringLiteral("25.00"))); // A1's 金额
-        QVERIFY(texts.contains(QStringLiteral("51.00"))); // 25 + 12 + 14
-        QVERIFY(texts.contains(QStringLiteral("20.00"))); // 10 + 3 + 7
+        QVERIFY(texts.contains(QStringLiteral("公斤")));
         QVERIFY(texts.contains(QStringLiteral("甲公司")));
+        QVERIFY2(texts.contains(valueTotal), qPrintable(all));
+        // Quantities of different units are never added into one total.
+        QVERIFY2(!texts.contains(quantityTotal), qPrintable(all));
     }
 
     void distribution()

@@ -80,6 +80,11 @@ QList<GridColumn> stockColumns()
         {.field = QStringLiteral("进价"), .hidden = true, .kind = ColumnKind::Number},
         {.field = QStringLiteral("编码"), .hidden = true, .kind = ColumnKind::Text},
         {.field = QStringLiteral("加权价"), .hidden = true, .kind = ColumnKind::Number},
+        // "按当前进价计" on the rows the weighted average values at the current 进价.
+        {.field = QStringLiteral("计价"),
+         .title = QStringLiteral("计价"),
+         .width = 90,
+         .kind = ColumnKind::Text},
     };
 }
 
@@ -411,7 +416,7 @@ void Tfrm_kccx::printPreview()
             return;
         }
         Report report;
-        report.setTitle(QStringLiteral("库存查询信息报表"));
+        report.setTitle(StockReportTitle(m_query));
         report.setDatabase(&m_s.db);
         report.setCompanyData(ReadCompanyData(m_s.db));
         report.setDataSet(m_data);
