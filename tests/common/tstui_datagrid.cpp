@@ -21,6 +21,7 @@
 #include <QSpinBox>
 #include <QTableView>
 #include <QTemporaryDir>
+#include <QFontMetrics>
 #include <QTimer>
 
 using namespace mzt;
@@ -84,6 +85,8 @@ struct BoxAnswer
     QMessageBox::Icon icon = QMessageBox::NoIcon;
     QStringList buttons;
     QString defaultButton;
+    int width = 0;
+    int titleWidth = 0; // what the title needs in the box's font
 
     void clickWhenShown(QMessageBox::StandardButton which)
     {
@@ -95,6 +98,8 @@ struct BoxAnswer
             }
             text = box->text();
             title = box->windowTitle();
+            width = box->width();
+            titleWidth = QFontMetrics(box->font()).horizontalAdvance(title);
             icon = box->icon();
             for (QAbstractButton* b : box->buttons())
                 buttons.append(b->text());
@@ -665,6 +670,17 @@ void TestDataGrid::prompterBoxes()
     QCOMPARE(warned.text, noRightText());
     QCOMPARE(warned.icon, QMessageBox::Warning);
     QCOMPARE(warned.buttons, QStringList{QStringLiteral("确定")});
+
+    // A short text still leaves the title room, with its icon and the close button.
+    BoxAnswer shortText;
+    shortText.clickWhenShown(QMessageBox::Ok);
+    prompter.message(QStringLiteral("好"), QStringLiteral("操作提示:库存数据已经全部保存"));
+    QVERIFY2(shortText.width >= shortText.titleWidth + 100,
+             qPrintable(QStringLiteral("%1 < %2").arg(shortText.width).arg(shortText.titleWidth)));
+    BoxAnswer shortQuestion;
+    shortQuestion.clickWhenShown(QMessageBox::Yes);
+    QVERIFY(prompter.ask(QStringLiteral("好?"), QStringLiteral("操作提示:库存数据已经全部保存")));
+    QVERIFY(shortQuestion.width >= shortQuestion.titleWidth + 100);
 
     BoxAnswer failed;
     failed.clickWhenShown(QMessageBox::Ok);

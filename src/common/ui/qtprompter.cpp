@@ -1,10 +1,30 @@
 #include "qtprompter.h"
 
 #include <QApplication>
+#include <QFontMetrics>
+#include <QGridLayout>
 #include <QMessageBox>
 #include <QPushButton>
+#include <QSpacerItem>
 
 namespace mzt {
+
+namespace {
+
+// A box sizes itself to its text: a short text gives a box too narrow for its title,
+// which the title bar then cuts to "操…". Room for the title, its icon and the close
+// button is kept across the box.
+void keepTitleWhole(QMessageBox& box, const QString& title)
+{
+    auto* grid = qobject_cast<QGridLayout*>(box.layout());
+    if (!grid)
+        return;
+    const int width = QFontMetrics(box.font()).horizontalAdvance(title) + 120;
+    grid->addItem(new QSpacerItem(width, 0, QSizePolicy::Minimum, QSizePolicy::Expanding), grid->rowCount(), 0,
+                  1, grid->columnCount());
+}
+
+} // namespace
 
 QWidget* QtPrompter::parentWidget() const
 {
@@ -22,6 +42,7 @@ void QtPrompter::message(const QString& text, const QString& title, MessageKind 
         icon = QMessageBox::Critical;
     QMessageBox box(icon, title, text, QMessageBox::Ok, parentWidget());
     box.button(QMessageBox::Ok)->setText(QStringLiteral("确定"));
+    keepTitleWhole(box, title);
     box.exec();
 }
 
@@ -32,6 +53,7 @@ bool QtPrompter::ask(const QString& text, const QString& title)
     box.button(QMessageBox::No)->setText(QStringLiteral("否"));
     box.setDefaultButton(QMessageBox::Yes);
     box.setEscapeButton(QMessageBox::No);
+    keepTitleWhole(box, title);
     return box.exec() == QMessageBox::Yes;
 }
 
