@@ -166,7 +166,7 @@ int main(int argc, char** argv)
             return 1;
         }
         raiseRunningCopy(serverName);
-        QMessageBox::warning(nullptr, QStringLiteral("铭泽通"), QStringLiteral("警告！！！Windows系统检测到铭泽通已经运行!"));
+        QMessageBox::warning(nullptr, QStringLiteral("铭泽通"), QStringLiteral("警告！！！另一个程序实例已经在运行铭泽通!"));
         return 0;
     }
     QLocalServer::removeServer(serverName);
