@@ -7,6 +7,7 @@
 
 #include <QAbstractItemView>
 #include <QComboBox>
+#include <QFontMetrics>
 #include <QHBoxLayout>
 #include <QHeaderView>
 #include <QInputMethodEvent>
@@ -16,6 +17,8 @@
 #include <QPushButton>
 #include <QTableView>
 #include <QVBoxLayout>
+
+#include <algorithm>
 
 namespace mzt {
 
@@ -48,7 +51,25 @@ BillLineEditor::BillLineEditor(Session& session, BillLineModel& model, QWidget* 
     m_view->setAttribute(Qt::WA_InputMethodEnabled);
     m_view->installEventFilter(this);
     m_view->viewport()->installEventFilter(this);
-    const int nameColumn = m_model.config().layout.columnOf(LineRole::Name);
+    // Every column as wide as what it holds (and its title) needs; the name takes the rest.
+    const LineLayout& lineLayout = m_model.config().layout;
+    const QFontMetrics titles(m_view->horizontalHeader()->font());
+    for (int c = 1; c <= lineLayout.count(); ++c) {
+        int width = 84;
+        switch (lineLayout.roleAt(c)) {
+        case LineRole::Code: width = 96; break;
+        case LineRole::Unit:
+        case LineRole::Discount: width = 48; break;
+        case LineRole::Quantity: width = 64; break;
+        case LineRole::Warehouse:
+        case LineRole::TargetWarehouse: width = 80; break;
+        case LineRole::Price: width = 72; break;
+        case LineRole::Remark: width = 96; break;
+        default: break;
+        }
+        m_view->setColumnWidth(c, std::max(width, titles.horizontalAdvance(lineLayout.titleAt(c)) + 18));
+    }
+    const int nameColumn = lineLayout.columnOf(LineRole::Name);
     if (nameColumn > 0) {
         // The name takes what the other columns leave, so the grid fills its width.
         m_view->horizontalHeader()->setMinimumSectionSize(40);
