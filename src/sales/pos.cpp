@@ -185,7 +185,48 @@ bool PosSale::open(const QDateTime& now)
     }
     m_engine->ReloadUnaudited();
     NewSale(now);
+    ReloadDeviceSettings();
+    display(CustomerDisplay(m_devices.displayKind).start());
     return true;
+}
+
+void PosSale::ReloadDeviceSettings()
+{
+    m_devices = LoadPosPrintSettings(m_session.programFolder);
+    m_displayProblem.clear();
+}
+
+void PosSale::display(const QByteArray& bytes)
+{
+    const QString problem = SendToCustomerDisplay(m_devices, bytes);
+    // An unplugged display would otherwise speak at every scan.
+    if (!problem.isEmpty() && problem != m_displayProblem)
+        m_session.prompter.warn(problem);
+    m_displayProblem = problem;
+}
+
+void PosSale::showScanned(int row)
+{
+    BillLineModel& m = lines();
+    const CustomerDisplay d(m_devices.displayKind);
+    if (m_displayHoldsLastSale)
+        ClearCustomerDisplay();
+    m_shownTotal = m.Recalculate();
+    display(d.scanned(Decimal::fromText(m.cell(row, LineRole::Price).trimmed()), m_shownTotal));
+}
+
+void PosSale::ShowTendered(const Decimal& due, const QString& tendered)
+{
+    const std::optional<Decimal> amount = Decimal::parse(tendered.trimmed());
+    if (amount)
+        display(CustomerDisplay(m_devices.displayKind).paid(due, *amount));
+}
+
+void PosSale::ClearCustomerDisplay()
+{
+    display(CustomerDisplay(m_devices.displayKind).clear());
+    m_displayHoldsLastSale = false;
+    m_shownTotal = Decimal();
 }
 
 QString PosSale::ReadDefaults()
@@ -240,6 +281,7 @@ PosEntry PosSale::HandleEntry(const QString& entry)
         return PosEntry::Done;
     if (t == QStringLiteral("\\")) {
         NewSale();
+        ClearCustomerDisplay();
         return PosEntry::Done;
     }
     if (t == QStringLiteral("//"))
@@ -293,6 +335,7 @@ bool PosSale::ScanBarcode(const QString& barcode)
             m.setCell(row, m.config().layout.columnOf(LineRole::Quantity), q.toString());
             m.LeaveQuantityCell(row);
             m.Recalculate();
+            showScanned(row);
             return true;
         }
     }
@@ -308,6 +351,7 @@ bool PosSale::ScanBarcode(const QString& barcode)
     m.LeaveQuantityCell(row);
     m.NextLine(row);
     m.Recalculate();
+    showScanned(row);
     return true;
 }
 
@@ -502,6 +546,9 @@ PosCheckout PosSale::Checkout(const QDateTime& now)
         return out;
     }
     out.payable = true;
+    if (out.due != m_shownTotal)
+        display(CustomerDisplay(m_devices.displayKind).due(out.due));
+    m_shownTotal = out.due;
     return out;
 }
 
@@ -549,6 +596,7 @@ bool PosSale::VoidSale(const QDateTime& now)
     if (m_engine->isNewBill()) {
         // Never stored: nothing to delete and nothing to log, the screen just starts afresh.
         NewSale(now);
+        ClearCustomerDisplay();
         return true;
     }
     try {
@@ -567,6 +615,7 @@ bool PosSale::VoidSale(const QDateTime& now)
     }
     m_engine->ReloadUnaudited();
     NewSale(now);
+    ClearCustomerDisplay();
     return true;
 }
 
@@ -630,25 +679,37 @@ bool PosSale::PayPosSale(const QString& number, const Decimal& due, const Decima
 
     m_engine->ReloadUnaudited();
     NewSale();
+    m_lastPaid = number;
 
     // The sale is stored; a missing printer or display only says so now.
+    ReloadDeviceSettings();
+    display(CustomerDisplay(m_devices.displayKind).change(tendered, tendered - due));
+    m_displayHoldsLastSale = true;
     QStringList problems;
+    QString printProblem;
     try {
-        PosPrintSettings settings = LoadPosPrintSettings(s.programFolder);
+        PosPrintSettings settings = m_devices;
         settings.printReceipt = settings.printReceipt || m_printReceipt;
         // The copy on file was written when the sale was saved; printing writes it afresh.
         if (settings.printReceipt)
-            problems << WriteAndPrintReceipt(s.programFolder, ReceiptOf(number), settings);
+            problems << WriteAndPrintReceipt(s.programFolder, ReceiptOf(number), settings, &printProblem);
         else if (settings.openDrawer)
             problems << OpenCashDrawer(settings);
-        if (settings.customerDisplay)
-            problems << ShowOnCustomerDisplay(settings, due, tendered - due);
     } catch (const DbError& e) {
         problems << e.message();
     }
     for (const QString& p : problems) {
-        if (!p.isEmpty())
+        // The failed print is offered again below instead.
+        if (!p.isEmpty() && (printProblem.isEmpty() || p != QStringLiteral("销售已保存。") + printProblem))
             s.prompter.warn(p);
+    }
+    if (!printProblem.isEmpty() &&
+        s.prompter.ask(QStringLiteral("销售已保存。") + printProblem +
+                           QStringLiteral("\n\n要重印这张小票吗？（以后也可以按“重印小票”）"),
+                       QStringLiteral("小票打印失败"))) {
+        const QString again = ReprintPosSale(s, number);
+        if (!again.isEmpty())
+            s.prompter.warn(again);
     }
     return true;
 }
@@ -683,22 +744,29 @@ void PosSale::PaymentCancelled(const QDateTime& now)
     reopenShown(now);
 }
 
-PosReceipt PosSale::ReceiptOf(const QString& number)
+PosReceipt StoredPosReceipt(Database& db, const QString& number, const QString& companyName)
 {
-    Database& db = m_session.db;
     PosReceipt r;
     const Row company = ReadCompanyData(db);
     r.companyName =
         company.count() > 0 ? company.value(QStringLiteral("公司名")).toString().trimmed() : QString();
     if (r.companyName.isEmpty())
-        r.companyName = m_session.login.CompanyName;
-    r.jobNo = m_session.login.JobNo;
+        r.companyName = companyName;
     r.billNumber = number;
-    const QDateTime now = QDateTime::currentDateTime();
-    r.date = now.toString(QStringLiteral("yyyy-MM-dd"));
-    r.time = now.toString(QStringLiteral("hh:mm:ss"));
+    const Rows header = db.query(
+        QStringLiteral("select 日期,时间,操作员,本次收款,发票号 from 销售主 where 单号=?"), {number});
+    if (header.isEmpty())
+        return r;
+    const Row& h = header.first();
+    r.date = h.value(0).toString().trimmed().left(10);
+    r.time = h.value(1).toString().trimmed();
+    r.jobNo = h.value(2).toString().trimmed();
+    r.forgiven = Decimal::fromVariant(h.value(3));
+    const bool member = !h.value(4).toString().trimmed().isEmpty();
+    r.memberDiscount = QStringLiteral("0");
+    // 进率 holds the line's discount: a member's sale shows it.
     for (const Row& line :
-         db.query(QStringLiteral("select 品名,大单位,件数量,件售价,金额 from 销售子 where 单号=? "
+         db.query(QStringLiteral("select 品名,大单位,件数量,件售价,金额,进率 from 销售子 where 单号=? "
                                  "order by 序号"),
                   {number})) {
         PosReceiptLine l;
@@ -708,12 +776,71 @@ PosReceipt PosSale::ReceiptOf(const QString& number)
         l.price = Decimal::fromVariant(line.value(3));
         l.amount = Decimal::fromVariant(line.value(4));
         r.total += l.amount;
+        if (member && r.lines.isEmpty())
+            r.memberDiscount = Decimal::fromVariant(line.value(5)).format(QStringLiteral("0.00"));
         r.lines << l;
     }
-    r.forgiven = Decimal::fromVariant(
-        db.scalar(QStringLiteral("select 本次收款 from 销售主 where 单号=?"), {number}).value_or(QVariant()));
-    r.memberDiscount = m_memberOn && !m_member.discount.isEmpty() ? m_member.discount : QStringLiteral("0");
     return r;
+}
+
+QString ReprintPosSale(Session& session, const QString& number)
+{
+    if (!number.trimmed().startsWith(QLatin1String("POS")))
+        return QStringLiteral("不是前台销售单据!");
+    PosReceipt r;
+    try {
+        r = StoredPosReceipt(session.db, number.trimmed(), session.login.CompanyName);
+    } catch (const DbError& e) {
+        return e.message();
+    }
+    if (r.lines.isEmpty())
+        return QStringLiteral("没有找到单据 %1!").arg(number.trimmed());
+    return ReprintReceipt(r, LoadPosPrintSettings(session.programFolder));
+}
+
+PosReceipt PosSale::ReceiptOf(const QString& number)
+{
+    PosReceipt r = StoredPosReceipt(m_session.db, number, m_session.login.CompanyName);
+    // Bills stored without a time (or a date) take the moment of printing.
+    const QDateTime now = QDateTime::currentDateTime();
+    if (r.date.isEmpty())
+        r.date = now.toString(QStringLiteral("yyyy-MM-dd"));
+    if (r.time.isEmpty())
+        r.time = now.toString(QStringLiteral("hh:mm:ss"));
+    if (r.jobNo.isEmpty())
+        r.jobNo = m_session.login.JobNo;
+    return r;
+}
+
+QString PosSale::lastPaidNumber()
+{
+    if (!m_lastPaid.isEmpty())
+        return m_lastPaid;
+    try {
+        return m_session.db
+            .scalar(QStringLiteral("select 单号 from 销售主 where 单号 like ? escape '!' and 审核标志=1 "
+                                   "order by 日期 desc, 时间 desc, 单号 desc limit 1"),
+                    {QString(QStringLiteral("POS%") + MasterListLogic::likeLiteral(siteSuffix(m_session)))})
+            .value_or(QVariant())
+            .toString()
+            .trimmed();
+    } catch (const DbError& e) {
+        m_session.prompter.error(e.message());
+        return {};
+    }
+}
+
+bool PosSale::ReprintLast()
+{
+    const QString number = lastPaidNumber();
+    if (number.isEmpty()) {
+        m_session.prompter.warn(QStringLiteral("还没有已收银的小票可以重印!"));
+        return false;
+    }
+    const QString problem = ReprintPosSale(m_session, number);
+    if (!problem.isEmpty())
+        m_session.prompter.warn(problem);
+    return problem.isEmpty();
 }
 
 Rows PosSale::SaleReportRows(const QString& number)

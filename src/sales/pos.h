@@ -19,10 +19,20 @@
 
 namespace mzt {
 
+class Database;
 class Report;
 struct Session;
 
 const BillKind& posSaleKind();
+
+// The receipt of a stored counter sale, rebuilt from its bill lines and header (date, time,
+// operator, what was forgiven, the member's discount); companyName is used when the company
+// data has none. Empty lines when there is no such sale.
+PosReceipt StoredPosReceipt(Database& db, const QString& number, const QString& companyName);
+
+// "重印小票" for a stored counter sale: its receipt printed again with "重印" on it. Empty, or
+// the text to show ("不是前台销售单据!", "小票打印失败: <reason>").
+QString ReprintPosSale(Session& session, const QString& number);
 
 // The walk-in customer's name and the code it is created with ("SCPOS01(" + site + ")").
 QString walkInCustomerName();
@@ -141,8 +151,9 @@ public:
     // `PayPosSale`, "确定收银": the stored sale paid in one transaction (money lock, audit
     // 审核标志 0→1 on exactly one row, stock out, receivable settled, audited receipt, cash
     // booked). Refused when the sale was paid, voided or changed elsewhere, or when tendered is
-    // below due. After the commit the receipt is printed and the customer display shows total
-    // and change; their failures are shown then, the sale stays paid.
+    // below due. After the commit the display shows the change and the receipt is printed;
+    // their failures are shown then, the sale stays paid; a failed receipt ("小票打印失败: …")
+    // asks whether to print it again.
     bool PayPosSale(const QString& number, const Decimal& due, const Decimal& tendered,
                     const QDate& today = QDate::currentDate());
     // Why a tendered amount cannot pay the due one ("所收款不能小于应收金额!" when it is no
@@ -159,6 +170,20 @@ public:
 
     // The receipt of a stored sale, as printed.
     PosReceipt ReceiptOf(const QString& number);
+    // The number of the last sale paid at this counter (this site's newest paid sale before the
+    // first payment here); empty when there is none.
+    QString lastPaidNumber();
+    // "重印小票": the last paid sale's receipt again; the problem is shown. True when printed.
+    bool ReprintLast();
+
+    // The customer display (posset.ini: 顾客显示屏类型, port, speed): started when the counter
+    // opens, each scan shows the item's price and the running total, the checkout the due when
+    // it differs, the cash dialog what is tendered, the payment the change. The change stays
+    // until the next customer: a new sale from the keys, or the first scan of the next sale,
+    // clears it. A failing display says so once, until it works again.
+    void ReloadDeviceSettings();
+    void ShowTendered(const Decimal& due, const QString& tendered);
+    void ClearCustomerDisplay();
     // The walk-in customer's code for this site.
     const QString& customerCode() const { return m_customerCode; }
     int parkedCount() const { return m_engine->listSize(); }
@@ -177,6 +202,8 @@ private:
     void writeReceiptFile(const QString& number);
     // The bill the engine shows reopened for editing; a new sale when it cannot be.
     void reopenShown(const QDateTime& now);
+    void display(const QByteArray& bytes);
+    void showScanned(int row);
 
     Session& m_session;
     std::unique_ptr<BillEngine> m_engine;
@@ -187,6 +214,11 @@ private:
     bool m_memberOn = false;
     PosMember m_member;
     Decimal m_perScan = Decimal(1);
+    PosPrintSettings m_devices;
+    QString m_displayProblem;
+    bool m_displayHoldsLastSale = false;
+    Decimal m_shownTotal;
+    QString m_lastPaid;
 };
 
 } // namespace mzt

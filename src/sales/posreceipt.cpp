@@ -186,7 +186,7 @@ QString sendToDevice(const QString& path, int serialSpeed, const QByteArray& byt
     const QByteArray native = QFile::encodeName(path);
     const int fd = ::open(native.constData(), O_WRONLY | O_NOCTTY | O_NONBLOCK | O_APPEND | O_CLOEXEC);
     if (fd < 0)
-        return QStringLiteral("无法打开端口 %1：%2").arg(path, errnoText(errno));
+        return PortOpenProblem(path, errno);
     QString problem;
     if (isatty(fd))
         problem = setSerial(fd, serialSpeed);
@@ -256,6 +256,14 @@ QByteArray drawerKick()
     return QByteArray("\x1B\x70\x00\x19\xFA", 5);
 }
 
+QByteArray displayFigure(const Decimal& value)
+{
+    QByteArray f = value.toFixed(2).toLatin1();
+    if (f.startsWith('-'))
+        f.remove(0, 1);
+    return f;
+}
+
 QString sendToPrinter(const PosPrintSettings& s, const QByteArray& bytes)
 {
     const QString port = s.printerPort.trimmed();
@@ -319,6 +327,12 @@ PosPrintSettings LoadPosPrintSettings(const QString& programFolder)
     const int speed = text("串口速率").trimmed().toInt(&ok);
     s.serialSpeed = ok && PosSerialSpeeds().contains(speed) ? speed : 9600;
     s.displayPort = portFromOldName(text("顾客显示屏端口"));
+    const QString kind = text("顾客显示屏类型").trimmed();
+    if (kind == QStringLiteral("无"))
+        s.customerDisplay = false;
+    s.displayKind = kind == QStringLiteral("文本") ? PosPrintSettings::Display::Text : PosPrintSettings::Display::Led;
+    const int displaySpeed = text("顾客显示屏速率").trimmed().toInt(&ok);
+    s.displaySpeed = ok && PosSerialSpeeds().contains(displaySpeed) ? displaySpeed : s.serialSpeed;
     return s;
 }
 
@@ -344,6 +358,10 @@ bool SavePosPrintSettings(const QString& programFolder, const PosPrintSettings& 
     set("打印机端口", port);
     set("串口速率", QString::number(s.serialSpeed));
     set("顾客显示屏端口", s.displayPort.trimmed());
+    set("顾客显示屏类型", !s.customerDisplay                                      ? QStringLiteral("无")
+                          : s.displayKind == PosPrintSettings::Display::Text ? QStringLiteral("文本")
+                                                                             : QStringLiteral("LED"));
+    set("顾客显示屏速率", QString::number(s.displaySpeed));
     return ini.save();
 }
 
@@ -357,6 +375,8 @@ QString PosPrintSettingsProblem(const PosPrintSettings& s)
         return QStringLiteral("顾客显示屏须接在串口上!");
     if (!PosSerialSpeeds().contains(s.serialSpeed))
         return QStringLiteral("不支持的串口速率 %1").arg(s.serialSpeed);
+    if (!PosSerialSpeeds().contains(s.displaySpeed))
+        return QStringLiteral("不支持的串口速率 %1").arg(s.displaySpeed);
     return {};
 }
 
@@ -371,6 +391,7 @@ QStringList PosPrinterPortChoices(const QString& devRoot)
     ports += devices(QDir(devRoot).filePath(QStringLiteral("usb")), QStringLiteral("lp*"));
     ports += devices(devRoot, QStringLiteral("ttyS*"));
     ports += devices(devRoot, QStringLiteral("ttyUSB*"));
+    ports += devices(devRoot, QStringLiteral("ttyACM*"));
     cups_dest_t* dests = nullptr;
     const int count = cupsGetDests2(CUPS_HTTP_DEFAULT, &dests);
     for (int i = 0; i < count; ++i) {
@@ -379,6 +400,18 @@ QStringList PosPrinterPortChoices(const QString& devRoot)
     }
     cupsFreeDests(count, dests);
     return ports;
+}
+
+QString PortOpenProblem(const QString& path, int error)
+{
+    QString text = QStringLiteral("无法打开端口 %1：%2").arg(path, errnoText(error));
+    if (error == EACCES || error == EPERM) {
+        const QString name = QFileInfo(path).fileName();
+        const bool printer = name.startsWith(QLatin1String("lp")) || name.startsWith(QLatin1String("usblp"));
+        text += QStringLiteral("（请把当前用户加入 %1 组：sudo usermod -aG %1 $USER，然后重新登录）")
+                    .arg(printer ? QStringLiteral("lp") : QStringLiteral("dialout"));
+    }
+    return text;
 }
 
 bool IsSerialPort(const QString& port)
@@ -399,6 +432,8 @@ QStringList PosReceiptText(const PosReceipt& r, const PosPrintSettings& s)
         title1.isEmpty() ? GbkSafe(r.companyName.trimmed()) + QStringLiteral("购物清单") : title1, w));
     if (!s.title2.trimmed().isEmpty())
         out.append(centred(GbkSafe(s.title2.trimmed()), w));
+    if (r.reprint)
+        out.append(centred(QStringLiteral("重印"), w));
     out.append(dashes);
     out += pairLine(QStringLiteral("收银员:") + padRight(GbkSafe(r.jobNo), 10),
                     QStringLiteral("单号:") + GbkSafe(r.billNumber), w);
@@ -490,12 +525,87 @@ QString SendToPort(const QString& port, int serialSpeed, const QByteArray& bytes
     return sendToDevice(p, serialSpeed, bytes);
 }
 
-QByteArray CustomerDisplayBytes(const Decimal& total, const Decimal& change)
+QByteArray CustomerDisplay::lamp(char n, const Decimal& value) const
 {
-    return "TOTAL " + total.toFixed(2).toLatin1() + "\r\nCHANGE " + change.toFixed(2).toLatin1() + "\r\n";
+    return QByteArray("\x1Bs", 2) + n + QByteArray("\x1BQA", 3) + displayFigure(value) + '\r';
 }
 
-QString WriteAndPrintReceipt(const QString& programFolder, const PosReceipt& r, const PosPrintSettings& s)
+QByteArray CustomerDisplay::screen(const QByteArray& caption1, const Decimal& value1,
+                                   const QByteArray& caption2, const Decimal& value2) const
+{
+    const auto line = [](const QByteArray& caption, const Decimal& value) {
+        const QByteArray figure = displayFigure(value);
+        const qsizetype gap = qMax<qsizetype>(1, Columns - caption.size() - figure.size());
+        return QByteArray(caption + QByteArray(gap, ' ') + figure).left(Columns);
+    };
+    return '\x0C' + line(caption1, value1) +
+           (caption2.isEmpty() ? QByteArray(Columns, ' ') : line(caption2, value2));
+}
+
+QByteArray CustomerDisplay::start() const
+{
+    return QByteArray("\x1B@", 2) + clear();
+}
+
+QByteArray CustomerDisplay::scanned(const Decimal& price, const Decimal& total) const
+{
+    if (m_kind == PosPrintSettings::Display::Text)
+        return screen("PRICE", price, "TOTAL", total);
+    return lamp('1', price) + lamp('2', total);
+}
+
+QByteArray CustomerDisplay::due(const Decimal& total) const
+{
+    if (m_kind == PosPrintSettings::Display::Text)
+        return screen("TOTAL", total, {}, {});
+    return lamp('2', total);
+}
+
+QByteArray CustomerDisplay::paid(const Decimal& total, const Decimal& paid) const
+{
+    if (m_kind == PosPrintSettings::Display::Text)
+        return screen("TOTAL", total, "PAID", paid);
+    return lamp('3', paid);
+}
+
+QByteArray CustomerDisplay::change(const Decimal& paid, const Decimal& change) const
+{
+    if (m_kind == PosPrintSettings::Display::Text)
+        return screen("PAID", paid, "CHANGE", change);
+    return lamp('4', change);
+}
+
+QByteArray CustomerDisplay::clear() const
+{
+    if (m_kind == PosPrintSettings::Display::Text)
+        return QByteArray(1, '\x0C');
+    return QByteArray("\x0C\x1Bs0", 4);
+}
+
+QString SendToCustomerDisplay(const PosPrintSettings& s, const QByteArray& bytes)
+{
+    if (!s.customerDisplay || s.displayPort.trimmed().isEmpty() || bytes.isEmpty())
+        return {};
+    if (s.displayPort.trimmed().startsWith(QLatin1String("cups:")))
+        return QStringLiteral("顾客显示屏没有显示：顾客显示屏须接在串口上!");
+    const QString problem = SendToPort(s.displayPort, s.displaySpeed, bytes);
+    return problem.isEmpty() ? QString() : QStringLiteral("顾客显示屏没有显示：") + problem;
+}
+
+QString ReprintReceipt(const PosReceipt& r, const PosPrintSettings& s)
+{
+    PosReceipt again = r;
+    again.reprint = true;
+    try {
+        const QString problem = sendToPrinter(s, PosReceiptPrinterBytes(PosReceiptText(again, s), true, false));
+        return problem.isEmpty() ? QString() : QStringLiteral("小票打印失败: ") + problem;
+    } catch (const std::exception& e) {
+        return QStringLiteral("小票打印失败: ") + QString::fromLocal8Bit(e.what());
+    }
+}
+
+QString WriteAndPrintReceipt(const QString& programFolder, const PosReceipt& r, const PosPrintSettings& s,
+                             QString* printProblem)
 {
     QStringList problems;
     QStringList lines;
@@ -507,8 +617,11 @@ QString WriteAndPrintReceipt(const QString& programFolder, const PosReceipt& r, 
             problems.append(QStringLiteral("小票文件 %1 不能写入：%2").arg(path, file.errorString()));
         if (s.printReceipt) {
             const QString problem = sendToPrinter(s, PosReceiptPrinterBytes(lines, true, s.openDrawer));
-            if (!problem.isEmpty())
-                problems.append(QStringLiteral("小票没有打印：") + problem);
+            if (!problem.isEmpty()) {
+                problems.append(QStringLiteral("小票打印失败: ") + problem);
+                if (printProblem)
+                    *printProblem = problems.last();
+            }
         }
     } catch (const std::exception& e) {
         problems.append(QStringLiteral("小票没有写出：%1").arg(QString::fromLocal8Bit(e.what())));
@@ -525,16 +638,6 @@ QString OpenCashDrawer(const PosPrintSettings& s)
     // The drawer hangs on the receipt printer.
     const QString problem = sendToPrinter(s, QByteArray("\x1B\x40", 2) + drawerKick());
     return problem.isEmpty() ? QString() : QStringLiteral("钱箱没有打开：") + problem;
-}
-
-QString ShowOnCustomerDisplay(const PosPrintSettings& s, const Decimal& total, const Decimal& change)
-{
-    if (!s.customerDisplay || s.displayPort.trimmed().isEmpty())
-        return {};
-    if (s.displayPort.trimmed().startsWith(QLatin1String("cups:")))
-        return QStringLiteral("顾客显示屏没有显示：顾客显示屏须接在串口上!");
-    const QString problem = SendToPort(s.displayPort, s.serialSpeed, CustomerDisplayBytes(total, change));
-    return problem.isEmpty() ? QString() : QStringLiteral("顾客显示屏没有显示：") + problem;
 }
 
 } // namespace mzt

@@ -1,6 +1,7 @@
 #include "testdb.h"
 
 #include "billtestkit.h"
+#include "fakedisplay.h"
 
 #include "decimal.h"
 #include "pos.h"
@@ -628,10 +629,12 @@ private slots:
         QTest::addColumn<bool>("iniSwitch");   // posset.ini's 是否打印小票
         QTest::addColumn<bool>("drawer");
         QTest::addColumn<bool>("message");
-        QTest::newRow("printing off") << false << false << false << false;
-        QTest::newRow("printing on in the defaults") << true << false << false << true;
-        QTest::newRow("printing on in the settings") << false << true << false << true;
-        QTest::newRow("drawer only") << false << false << true << true;
+        QTest::addColumn<bool>("reprint"); // the answer to "要重印这张小票吗？"
+        QTest::newRow("printing off") << false << false << false << false << false;
+        QTest::newRow("printing on in the defaults") << true << false << false << true << false;
+        QTest::newRow("printing on in the settings") << false << true << false << true << false;
+        QTest::newRow("reprint asked for, fails again") << false << true << false << true << true;
+        QTest::newRow("drawer only") << false << false << true << true << false;
     }
     void aFailingPrinterSpeaksAfterTheSaleIsStored()
     {
@@ -639,6 +642,7 @@ private slots:
         QFETCH(bool, iniSwitch);
         QFETCH(bool, drawer);
         QFETCH(bool, message);
+        QFETCH(bool, reprint);
         Fixture f;
         f.db().exec(QStringLiteral("insert into 默认资料表(指针,POS仓库,收款去向,POS打印小票) "
                                    "values('商场POS','门店','前台现金',?)"),
@@ -653,13 +657,151 @@ private slots:
         scan(*pos, {QStringLiteral("6902")});
         const PosCheckout c = pos->Checkout(noon);
         f.prompter().clear();
+        f.prompter().answers = {reprint};
         QVERIFY(pos->PayPosSale(c.number, c.due, c.due, payDay));
-        QCOMPARE(f.prompter().shown.size(), message ? 1 : 0);
-        if (message)
-            QCOMPARE(f.prompter().shown.first().kind, MessageKind::Warning);
+        const bool printing = printSwitch || iniSwitch;
+        QCOMPARE(f.prompter().shown.size(), !message ? 0 : reprint ? 2 : 1);
+        if (message) {
+            // A failed receipt says why and offers to print it again; the drawer only warns.
+            const auto& first = f.prompter().shown.first();
+            QCOMPARE(first.question, printing);
+            QCOMPARE(first.kind, printing ? MessageKind::Information : MessageKind::Warning);
+            QVERIFY2(first.text.contains(printing ? QStringLiteral("小票打印失败: 端口 ")
+                                                  : QStringLiteral("钱箱没有打开：")),
+                     qPrintable(first.text));
+        }
+        if (reprint)
+            QCOMPARE(f.prompter().last(),
+                     QStringLiteral("小票打印失败: 端口 %1 不存在").arg(settings.printerPort));
         QCOMPARE(auditFlag(f.db(), posSaleKind(), c.number), 1);
         QCOMPARE(paidTimes(f.db(), c.number), QStringLiteral("1/1/1"));
         QVERIFY(QFile::exists(f.tdb.folder() + QStringLiteral("/output.txt")));
+    }
+
+    // Three items scanned, the cash typed and paid, the next customer: the bytes the LED
+    // display receives, in order.
+    void customerDisplaySession_data()
+    {
+        QTest::addColumn<bool>("text");
+        QTest::addColumn<QByteArray>("expected");
+        const QByteArray esc("\x1B");
+        const auto led = [&](char lamp, const char* figure) -> QByteArray {
+            return esc + 's' + lamp + esc + "QA" + figure + '\r';
+        };
+        QTest::newRow("LED") << false
+                             << QByteArray("\x1B@\x0C\x1Bs0") + led('1', "12.50") + led('2', "12.50") +
+                                    led('1', "0.90") + led('2', "13.40") + led('1', "12.50") + led('2', "25.90") +
+                                    led('3', "5.00") + led('3', "50.00") + led('4', "24.10") +
+                                    QByteArray("\x0C\x1Bs0");
+        QTest::newRow("text") << true
+                              << QByteArray("\x1B@\x0C"
+                                            "\x0CPRICE          12.50TOTAL          12.50"
+                                            "\x0CPRICE           0.90TOTAL          13.40"
+                                            "\x0CPRICE          12.50TOTAL          25.90"
+                                            "\x0CTOTAL          25.90PAID            5.00"
+                                            "\x0CTOTAL          25.90PAID           50.00"
+                                            "\x0CPAID           50.00CHANGE         24.10"
+                                            "\x0C");
+    }
+    void customerDisplaySession()
+    {
+        QFETCH(bool, text);
+        QFETCH(QByteArray, expected);
+        FakeDisplay display;
+        QVERIFY(display.ok());
+        Fixture f;
+        PosPrintSettings settings;
+        settings.customerDisplay = true;
+        settings.displayKind = text ? PosPrintSettings::Display::Text : PosPrintSettings::Display::Led;
+        settings.displayPort = display.path;
+        settings.displaySpeed = 2400;
+        QVERIFY(SavePosPrintSettings(f.tdb.folder(), settings));
+        auto pos = openCounter(f.session());
+        scan(*pos, {QStringLiteral("6902"), QStringLiteral("6901"), QStringLiteral("6902")});
+        const PosCheckout c = pos->Checkout(noon);
+        QCOMPARE(c.due, Decimal::fromText(u"25.9"));
+        pos->ShowTendered(c.due, QStringLiteral("5"));
+        pos->ShowTendered(c.due, QStringLiteral("50"));
+        QVERIFY(pos->PayPosSale(c.number, c.due, Decimal(50), payDay));
+        pos->HandleEntry(QStringLiteral("\\"));
+        const QByteArray sent = display.take();
+        qInfo().noquote() << "display bytes:" << sent.toHex(' ');
+        QCOMPARE(sent, expected);
+        QVERIFY(f.prompter().shown.isEmpty());
+    }
+
+    void displayClearedByTheNextCustomersFirstScan()
+    {
+        FakeDisplay display;
+        QVERIFY(display.ok());
+        Fixture f;
+        PosPrintSettings settings;
+        settings.customerDisplay = true;
+        settings.displayPort = display.path;
+        QVERIFY(SavePosPrintSettings(f.tdb.folder(), settings));
+        auto pos = openCounter(f.session());
+        scan(*pos, {QStringLiteral("6902")});
+        const PosCheckout c = pos->Checkout(noon);
+        QVERIFY(pos->PayPosSale(c.number, c.due, c.due, payDay));
+        display.take();
+        scan(*pos, {QStringLiteral("6901")});
+        QCOMPARE(display.take(), QByteArray("\x0C\x1Bs0\x1Bs1\x1BQA0.90\r\x1Bs2\x1BQA0.90\r"));
+    }
+
+    void aMissingDisplaySpeaksOnce()
+    {
+        Fixture f;
+        PosPrintSettings settings;
+        settings.customerDisplay = true;
+        settings.displayPort = f.tdb.folder() + QStringLiteral("/no-such-display");
+        QVERIFY(SavePosPrintSettings(f.tdb.folder(), settings));
+        auto pos = openCounter(f.session());
+        scan(*pos, {QStringLiteral("6902"), QStringLiteral("6902"), QStringLiteral("6901")});
+        QCOMPARE(f.prompter().texts(),
+                 QStringList{QStringLiteral("顾客显示屏没有显示：端口 %1 不存在").arg(settings.displayPort)});
+        QCOMPARE(pos->lines().totalText(), QStringLiteral("25.9"));
+    }
+
+    // The receipt printed again is built from the stored sale, whatever the screen shows.
+    void reprintFromTheStoredSale()
+    {
+        Fixture f;
+        PosPrintSettings settings;
+        settings.printerPort = f.tdb.folder() + QStringLiteral("/lp0");
+        QFile printer(settings.printerPort);
+        QVERIFY(printer.open(QIODevice::WriteOnly));
+        printer.close();
+        QVERIFY(SavePosPrintSettings(f.tdb.folder(), settings));
+        auto pos = openCounter(f.session());
+        QVERIFY(!pos->ReprintLast());
+        QCOMPARE(f.prompter().last(), QStringLiteral("还没有已收银的小票可以重印!"));
+        pos->setRounding(QStringLiteral("0.4"));
+        scan(*pos, {QStringLiteral("6902"), QStringLiteral("6902")});
+        const PosCheckout c = pos->Checkout(noon);
+        QVERIFY(c.payable);
+        QVERIFY(pos->PayPosSale(c.number, c.due, c.due, payDay));
+        scan(*pos, {QStringLiteral("6901")}); // the next sale on screen
+        f.prompter().clear();
+        QVERIFY(pos->ReprintLast());
+        QVERIFY(f.prompter().shown.isEmpty());
+
+        PosReceipt expected = StoredPosReceipt(f.db(), c.number, QString());
+        QCOMPARE(expected.lines.size(), 1);
+        QCOMPARE(expected.lines.first().quantity, Decimal(2));
+        QCOMPARE(expected.total, Decimal(25));
+        QCOMPARE(expected.forgiven, Decimal::fromText(u"0.4"));
+        expected.reprint = true;
+        const QStringList text = PosReceiptText(expected, settings);
+        QCOMPARE(text.at(1).trimmed(), QStringLiteral("重印")); // under the company's title
+        QFile printed(settings.printerPort);
+        QVERIFY(printed.open(QIODevice::ReadOnly));
+        QCOMPARE(printed.readAll(), PosReceiptPrinterBytes(text, true, false));
+
+        // From the sales query: any counter sale by its number; other bills are refused.
+        QCOMPARE(ReprintPosSale(f.session(), c.number), QString());
+        QCOMPARE(ReprintPosSale(f.session(), QStringLiteral("XS2026030200001")),
+                 QStringLiteral("不是前台销售单据!"));
+        QCOMPARE(ReprintPosSale(f.session(), QStringLiteral("POS000")), QStringLiteral("没有找到单据 POS000!"));
     }
 
     void changeText_data()

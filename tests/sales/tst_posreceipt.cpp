@@ -8,6 +8,9 @@
 #include <QTemporaryDir>
 #include <QTest>
 
+#include <cerrno>
+#include <unistd.h>
+
 using namespace mzt;
 
 namespace {
@@ -80,7 +83,13 @@ private slots:
     void oldSettingsFile();
     void settingsProblems_data();
     void settingsProblems();
-    void customerDisplay();
+    void customerDisplayScreens_data();
+    void customerDisplayScreens();
+    void customerDisplayPort();
+    void reprint();
+    void portOpenProblem_data();
+    void portOpenProblem();
+    void portWithoutWriteRight();
     void portChoices();
 };
 
@@ -301,11 +310,11 @@ void TestPosReceipt::failingPort_data()
 {
     QTest::addColumn<QString>("port");
     QTest::addColumn<QString>("message");
-    QTest::newRow("none") << "" << "销售已保存。小票没有打印：请选择打印机端口!";
+    QTest::newRow("none") << "" << "销售已保存。小票打印失败: 请选择打印机端口!";
     QTest::newRow("missing device") << "/nonexistent/usb/lp0"
-                                    << "销售已保存。小票没有打印：端口 /nonexistent/usb/lp0 不存在";
-    QTest::newRow("not a device") << "<dir>" << "销售已保存。小票没有打印：无法打开端口 <dir>：";
-    QTest::newRow("cups queue") << "cups:mzt-no-such-queue" << "销售已保存。小票没有打印：打印队列 mzt-no-such-queue ";
+                                    << "销售已保存。小票打印失败: 端口 /nonexistent/usb/lp0 不存在";
+    QTest::newRow("not a device") << "<dir>" << "销售已保存。小票打印失败: 无法打开端口 <dir>：";
+    QTest::newRow("cups queue") << "cups:mzt-no-such-queue" << "销售已保存。小票打印失败: 打印队列 mzt-no-such-queue ";
 }
 // clang-format on
 
@@ -328,7 +337,7 @@ void TestPosReceipt::failingPort()
 
     // A drawer on the same port fails for the same reason.
     s.openDrawer = true;
-    const QString reason = message.mid(QStringLiteral("销售已保存。小票没有打印：").size());
+    const QString reason = message.mid(QStringLiteral("销售已保存。小票打印失败: ").size());
     const QString drawer = OpenCashDrawer(s);
     QVERIFY2(drawer.startsWith(QStringLiteral("钱箱没有打开：") + reason), qPrintable(drawer));
 }
@@ -367,6 +376,8 @@ void TestPosReceipt::settingsRoundTrip()
     s.printerPort = QStringLiteral("/dev/ttyUSB0");
     s.serialSpeed = 19200;
     s.displayPort = QStringLiteral("/dev/ttyS1");
+    s.displayKind = PosPrintSettings::Display::Text;
+    s.displaySpeed = 4800;
     QVERIFY(SavePosPrintSettings(dir.path(), s));
 
     const PosPrintSettings back = LoadPosPrintSettings(dir.path());
@@ -380,12 +391,15 @@ void TestPosReceipt::settingsRoundTrip()
     QCOMPARE(back.printerPort, s.printerPort);
     QCOMPARE(back.serialSpeed, 19200);
     QCOMPARE(back.displayPort, s.displayPort);
+    QCOMPARE(back.displayKind, PosPrintSettings::Display::Text);
+    QCOMPARE(back.displaySpeed, 4800);
 
     // The keys stand in the file as they are named, readable by any INI reader.
     const QString text = QString::fromUtf8(readAll(dir.filePath(QStringLiteral("posset.ini"))));
     for (const char* line :
          {"[currensys]", "销售单标题1=铭泽超市", "是否打印小票=1", "顾客显示屏开启=1", "开钱箱=1",
-          "留空白行盖发票章=1", "小票宽度=76", "打印机类型=0", "打印机端口=/dev/ttyUSB0"})
+          "留空白行盖发票章=1", "小票宽度=76", "打印机类型=0", "打印机端口=/dev/ttyUSB0",
+          "顾客显示屏类型=文本", "顾客显示屏速率=4800"})
         QVERIFY2(text.contains(QString::fromUtf8(line)), line);
 
     s = {};
@@ -397,6 +411,9 @@ void TestPosReceipt::settingsRoundTrip()
     QCOMPARE(off.printerType, QStringLiteral("1"));
     QCOMPARE(off.printerPort, QStringLiteral("cups:counter"));
     QCOMPARE(off.title1, QString());
+    QVERIFY(QString::fromUtf8(readAll(dir.filePath(QStringLiteral("posset.ini"))))
+                .contains(QStringLiteral("顾客显示屏类型=无")));
+    QCOMPARE(off.displayKind, PosPrintSettings::Display::Led);
 }
 
 // clang-format off
@@ -430,6 +447,9 @@ void TestPosReceipt::oldSettingsFile()
     QCOMPARE(s.paperWidth, expectedWidth);
     QVERIFY(s.printReceipt);
     QCOMPARE(s.serialSpeed, 9600);
+    // Without its own keys the display is an LED one at the printer's speed.
+    QCOMPARE(s.displayKind, PosPrintSettings::Display::Led);
+    QCOMPARE(s.displaySpeed, 9600);
 }
 
 // clang-format off
@@ -467,31 +487,150 @@ void TestPosReceipt::settingsProblems()
     QCOMPARE(PosPrintSettingsProblem(s), problem);
 }
 
-void TestPosReceipt::customerDisplay()
+// clang-format off
+void TestPosReceipt::customerDisplayScreens_data()
+{
+    QTest::addColumn<bool>("text");
+    QTest::addColumn<QString>("screen");
+    QTest::addColumn<QByteArray>("bytes");
+    const QByteArray esc("\x1B");
+    QTest::newRow("led start") << false << "start" << QByteArray("\x1B@\x0C\x1Bs0");
+    QTest::newRow("led scanned") << false << "scanned" << esc + "s1" + esc + "QA12.50\r" + esc + "s2" + esc + "QA1234.00\r";
+    QTest::newRow("led due") << false << "due" << esc + "s2" + esc + "QA1234.00\r";
+    QTest::newRow("led paid") << false << "paid" << esc + "s3" + esc + "QA1234.00\r";
+    QTest::newRow("led change, negative shows its size") << false << "change" << esc + "s4" + esc + "QA1234.00\r";
+    QTest::newRow("led clear") << false << "clear" << QByteArray("\x0C\x1Bs0");
+    QTest::newRow("text start") << true << "start" << QByteArray("\x1B@\x0C");
+    QTest::newRow("text scanned") << true << "scanned" << QByteArray("\x0C" "PRICE          12.50" "TOTAL        1234.00");
+    QTest::newRow("text due") << true << "due" << QByteArray("\x0C" "TOTAL        1234.00" "                    ");
+    QTest::newRow("text paid") << true << "paid" << QByteArray("\x0C" "TOTAL          12.50" "PAID         1234.00");
+    QTest::newRow("text change") << true << "change" << QByteArray("\x0C" "PAID           12.50" "CHANGE       1234.00");
+    QTest::newRow("text clear") << true << "clear" << QByteArray("\x0C");
+}
+// clang-format on
+
+void TestPosReceipt::customerDisplayScreens()
+{
+    QFETCH(bool, text);
+    QFETCH(QString, screen);
+    QFETCH(QByteArray, bytes);
+    const CustomerDisplay d(text ? PosPrintSettings::Display::Text : PosPrintSettings::Display::Led);
+    const Decimal small = dec("12.5");
+    const Decimal big = dec("1234");
+    QByteArray out;
+    if (screen == QLatin1String("start"))
+        out = d.start();
+    else if (screen == QLatin1String("scanned"))
+        out = d.scanned(small, big);
+    else if (screen == QLatin1String("due"))
+        out = d.due(big);
+    else if (screen == QLatin1String("paid"))
+        out = d.paid(small, big);
+    else if (screen == QLatin1String("change"))
+        out = d.change(small, text ? big : Decimal() - big);
+    else
+        out = d.clear();
+    QCOMPARE(out, bytes);
+    // A line display's screen is exactly two lines of 20 columns after its clear.
+    if (text && out.size() > 1 && out.at(0) == '\x0C')
+        QCOMPARE(out.size(), 1 + 2 * CustomerDisplay::Columns);
+}
+
+void TestPosReceipt::customerDisplayPort()
 {
     QTemporaryDir dir;
     const QString device = dir.filePath(QStringLiteral("ttyS0"));
     QVERIFY(touch(device));
     PosPrintSettings s;
     s.displayPort = device;
-    QCOMPARE(ShowOnCustomerDisplay(s, dec("87.5"), dec("12.5")), QString());
+    QCOMPARE(SendToCustomerDisplay(s, "A"), QString());
     QCOMPARE(readAll(device), QByteArray()); // switched off
 
     s.customerDisplay = true;
-    QCOMPARE(ShowOnCustomerDisplay(s, dec("87.5"), dec("12.5")), QString());
-    QCOMPARE(ShowOnCustomerDisplay(s, dec("1234"), dec("0")), QString());
-    QCOMPARE(readAll(device), QByteArray("TOTAL 87.50\r\nCHANGE 12.50\r\nTOTAL 1234.00\r\nCHANGE 0.00\r\n"));
+    QCOMPARE(SendToCustomerDisplay(s, "A"), QString());
+    QCOMPARE(SendToCustomerDisplay(s, "B"), QString());
+    QCOMPARE(readAll(device), QByteArray("AB"));
 
+    s.displayPort = QStringLiteral("cups:counter");
+    QCOMPARE(SendToCustomerDisplay(s, "C"), QStringLiteral("顾客显示屏没有显示：顾客显示屏须接在串口上!"));
     s.displayPort = dir.filePath(QStringLiteral("gone"));
-    QCOMPARE(ShowOnCustomerDisplay(s, dec("1"), dec("0")),
+    QCOMPARE(SendToCustomerDisplay(s, "C"),
              QStringLiteral("顾客显示屏没有显示：端口 %1 不存在").arg(s.displayPort));
+}
+
+void TestPosReceipt::reprint()
+{
+    PosPrintSettings s;
+    s.title2 = QStringLiteral("欢迎光临");
+    PosReceipt again = sale();
+    again.reprint = true;
+    const QStringList first = PosReceiptText(sale(), s);
+    const QStringList second = PosReceiptText(again, s);
+    // "重印" stands centred under the titles; the rest is the same receipt.
+    QCOMPARE(second.size(), first.size() + 1);
+    QCOMPARE(second.at(2), spaces(14) + QStringLiteral("重印"));
+    QStringList without = second;
+    without.removeAt(2);
+    QCOMPARE(without, first);
+
+    // Printed whatever 是否打印小票 says, without the drawer; the receipt file is not touched.
+    QTemporaryDir dir;
+    s.printerPort = dir.filePath(QStringLiteral("lp0"));
+    s.openDrawer = true;
+    QVERIFY(touch(s.printerPort));
+    QCOMPARE(ReprintReceipt(sale(), s), QString());
+    QCOMPARE(readAll(s.printerPort), PosReceiptPrinterBytes(second, true, false));
+    QVERIFY(!QFile::exists(dir.filePath(QStringLiteral("output.txt"))));
+
+    s.printerPort = dir.filePath(QStringLiteral("lp9"));
+    QCOMPARE(ReprintReceipt(sale(), s), QStringLiteral("小票打印失败: 端口 %1 不存在").arg(s.printerPort));
+}
+
+// clang-format off
+void TestPosReceipt::portOpenProblem_data()
+{
+    QTest::addColumn<QString>("path");
+    QTest::addColumn<int>("error");
+    QTest::addColumn<QString>("group"); // the group the message names; empty: none
+    QTest::newRow("usb printer") << "/dev/usb/lp0" << EACCES << "lp";
+    QTest::newRow("parallel printer") << "/dev/lp1" << EPERM << "lp";
+    QTest::newRow("usb serial") << "/dev/ttyUSB0" << EACCES << "dialout";
+    QTest::newRow("usb modem line") << "/dev/ttyACM0" << EACCES << "dialout";
+    QTest::newRow("serial") << "/dev/ttyS0" << EPERM << "dialout";
+    QTest::newRow("busy") << "/dev/ttyS0" << EBUSY << "";
+    QTest::newRow("gone") << "/dev/usb/lp0" << ENODEV << "";
+}
+// clang-format on
+
+void TestPosReceipt::portOpenProblem()
+{
+    QFETCH(QString, path);
+    QFETCH(int, error);
+    QFETCH(QString, group);
+    const QString text = PortOpenProblem(path, error);
+    QVERIFY2(text.startsWith(QStringLiteral("无法打开端口 %1：").arg(path)), qPrintable(text));
+    QCOMPARE(text.contains(QStringLiteral("请把当前用户加入")), !group.isEmpty());
+    if (!group.isEmpty())
+        QVERIFY2(text.contains(QStringLiteral("请把当前用户加入 %1 组").arg(group)), qPrintable(text));
+}
+
+void TestPosReceipt::portWithoutWriteRight()
+{
+    if (geteuid() == 0)
+        QSKIP("root may write any file; the errno mapping is tested on its own");
+    QTemporaryDir dir;
+    const QString device = dir.filePath(QStringLiteral("ttyUSB0"));
+    QVERIFY(touch(device));
+    QVERIFY(QFile::setPermissions(device, QFileDevice::ReadOwner));
+    const QString problem = SendToPort(device, 9600, "x");
+    QVERIFY2(problem.contains(QStringLiteral("请把当前用户加入 dialout 组")), qPrintable(problem));
 }
 
 void TestPosReceipt::portChoices()
 {
     QTemporaryDir dev;
     QVERIFY(QDir(dev.path()).mkpath(QStringLiteral("usb")));
-    for (const char* name : {"lp0", "usb/lp1", "ttyS10", "ttyS2", "ttyUSB0", "tty1", "sda"})
+    for (const char* name : {"lp0", "usb/lp1", "ttyS10", "ttyS2", "ttyUSB0", "ttyACM0", "tty1", "sda"})
         QVERIFY(touch(dev.filePath(QString::fromLatin1(name))));
     QStringList devices;
     for (const QString& p : PosPrinterPortChoices(dev.path())) {
@@ -499,7 +638,8 @@ void TestPosReceipt::portChoices()
             devices.append(p.mid(dev.path().size() + 1));
     }
     QCOMPARE(devices, (QStringList{QStringLiteral("lp0"), QStringLiteral("usb/lp1"), QStringLiteral("ttyS2"),
-                                   QStringLiteral("ttyS10"), QStringLiteral("ttyUSB0")}));
+                                   QStringLiteral("ttyS10"), QStringLiteral("ttyUSB0"),
+                                   QStringLiteral("ttyACM0")}));
     QVERIFY(IsSerialPort(QStringLiteral("/dev/ttyUSB0")));
     QVERIFY(!IsSerialPort(QStringLiteral("/dev/usb/lp0")));
     QVERIFY(!IsSerialPort(QStringLiteral("cups:ttyS")));

@@ -1,8 +1,11 @@
 #include "testdb.h"
 #include "keyboard.h"
+#include "fakedisplay.h"
 
 #include "billlineeditor.h"
+#include "datagrid.h"
 #include "decimal.h"
+#include "locate_sell_frm.h"
 #include "pos.h"
 #include "sell_pos_frm.h"
 #include "stocktables.h"
@@ -10,6 +13,7 @@
 
 #include <QApplication>
 #include <QDir>
+#include <QFile>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
@@ -140,6 +144,73 @@ private slots:
         // A new sale waits at the barcode box.
         QCOMPARE(w.totalLabel()->text(), QStringLiteral("0"));
         QCOMPARE(w.focusWidget(), w.barcodeBox());
+    }
+
+    // The display follows the keys: each scan, the cash as it is typed, the change, and F2 for
+    // the next customer; F6 and the sales query print the paid receipt again, marked 重印.
+    void displayAndReprintByKeyboard()
+    {
+        TestSession s;
+        fill(s);
+        FakeDisplay display;
+        QVERIFY(display.ok());
+        const QString printer = s.folder() + QStringLiteral("/lp0");
+        QFile(printer).open(QIODevice::WriteOnly);
+        PosPrintSettings settings;
+        settings.customerDisplay = true;
+        settings.displayPort = display.path;
+        settings.printerPort = printer;
+        QVERIFY(SavePosPrintSettings(s.folder(), settings));
+        Tfrm_sell_pos w(s.session());
+        showActive(&w);
+        for (const QString& code : {QStringLiteral("6902"), QStringLiteral("6901")}) {
+            typeText(code);
+            press(Qt::Key_Return);
+        }
+        QCOMPARE(display.take(), QByteArray("\x1B@\x0C\x1Bs0"
+                                            "\x1Bs1\x1BQA12.50\r\x1Bs2\x1BQA12.50\r"
+                                            "\x1Bs1\x1BQA0.90\r\x1Bs2\x1BQA13.40\r"));
+        QTimer::singleShot(0, [&] {
+            auto* cash = qobject_cast<Tfrm_xjshouk*>(QApplication::activeModalWidget());
+            QVERIFY(cash);
+            const auto closeLeftOpen = qScopeGuard([cash] {
+                if (cash->isVisible())
+                    cash->reject();
+            });
+            QApplication::setActiveWindow(cash);
+            QVERIFY(QTest::qWaitForWindowActive(cash));
+            typeText(QStringLiteral("20"));
+            press(Qt::Key_Return);
+            press(Qt::Key_Return);
+        });
+        press(Qt::Key_F8);
+        QCOMPARE(display.take(), QByteArray("\x1Bs3\x1BQA2.00\r\x1Bs3\x1BQA20.00\r\x1Bs4\x1BQA6.60\r"));
+        QApplication::setActiveWindow(&w);
+        QVERIFY(QTest::qWaitForWindowActive(&w));
+        press(Qt::Key_F2);
+        QCOMPARE(display.take(), QByteArray("\x0C\x1Bs0"));
+        QCOMPARE(s.prompter().texts(), QStringList());
+
+        const QString number =
+            s.db().scalar(QStringLiteral("select 单号 from 销售主 where 审核标志=1"))->toString();
+        PosReceipt again = StoredPosReceipt(s.db(), number, QString());
+        again.reprint = true;
+        const QByteArray reprinted = PosReceiptPrinterBytes(PosReceiptText(again, settings), true, false);
+        QVERIFY(w.button(QStringLiteral("重印小票[F6]")));
+        press(Qt::Key_F6);
+        QFile printed(printer);
+        QVERIFY(printed.open(QIODevice::ReadOnly));
+        QCOMPARE(printed.readAll(), reprinted);
+        printed.close();
+        QCOMPARE(s.prompter().texts(), QStringList());
+
+        Tfrm_locate_sell query(s.session());
+        query.runQuery();
+        QCOMPARE(query.headerGrid()->rowCount(), 1);
+        query.reprintButton()->click();
+        QVERIFY(printed.open(QIODevice::ReadOnly));
+        QCOMPARE(printed.readAll(), reprinted + reprinted);
+        QCOMPARE(s.prompter().texts(), QStringList());
     }
 
     void memberDiscountWithoutAMemberAsksForTheCard()

@@ -86,6 +86,9 @@ void TestPosPrintWindow::showsAndSaves()
     w.speedBox()->setCurrentText(QStringLiteral("38400"));
     w.displayBox()->setChecked(true);
     w.displayPortBox()->setEditText(QStringLiteral("/dev/ttyS1"));
+    QVERIFY(w.displayKindBox()->isEnabled() && w.displaySpeedBox()->isEnabled());
+    w.displayKindBox()->setCurrentIndex(w.displayKindBox()->findData(int(PosPrintSettings::Display::Text)));
+    w.displaySpeedBox()->setCurrentText(QStringLiteral("2400"));
     // A picture of the filled window for whoever asks for one.
     if (const QString folder = qEnvironmentVariable("MZT_SHOTS"); !folder.isEmpty())
         QVERIFY(QDir().mkpath(folder) && w.grab().save(folder + QStringLiteral("/pos_printer_set.png")));
@@ -105,6 +108,8 @@ void TestPosPrintWindow::showsAndSaves()
     QCOMPARE(back.printerType, QStringLiteral("0"));
     QCOMPARE(back.serialSpeed, 38400);
     QCOMPARE(back.displayPort, QStringLiteral("/dev/ttyS1"));
+    QCOMPARE(back.displayKind, PosPrintSettings::Display::Text);
+    QCOMPARE(back.displaySpeed, 2400);
 }
 
 void TestPosPrintWindow::refusesIncomplete_data()

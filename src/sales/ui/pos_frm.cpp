@@ -98,10 +98,25 @@ Tfrm_printer_set::Tfrm_printer_set(Session& session, QWidget* parent) : QDialog(
     for (int speed : PosSerialSpeeds())
         m_speed->addItem(QString::number(speed), speed);
     m_displayPort = portList(ports, serial);
+    m_displayKind = new QComboBox(ports);
+    m_displayKind->addItem(QStringLiteral("LED（单价/总计/收款/找零灯）"),
+                           int(PosPrintSettings::Display::Led));
+    m_displayKind->addItem(QStringLiteral("文本（两行20字）"), int(PosPrintSettings::Display::Text));
+    m_displaySpeed = new QComboBox(ports);
+    for (int speed : PosSerialSpeeds())
+        m_displaySpeed->addItem(QString::number(speed), speed);
     portForm->addRow(QStringLiteral("打印机端口："), m_port);
     portForm->addRow(QStringLiteral("打印机类型："), m_portKind);
     portForm->addRow(QStringLiteral("串口速率："), m_speed);
+    portForm->addRow(QStringLiteral("顾客显示屏类型："), m_displayKind);
     portForm->addRow(QStringLiteral("顾客显示屏端口："), m_displayPort);
+    portForm->addRow(QStringLiteral("顾客显示屏速率："), m_displaySpeed);
+    auto* hint = new QLabel(QStringLiteral("打印机端口需 lp 组，串口需 dialout 组；钱箱接在小票打印机上"), ports);
+    hint->setToolTip(QStringLiteral("sudo usermod -aG lp $USER（/dev/usb/lp*、/dev/lp*）\n"
+                                    "sudo usermod -aG dialout $USER（/dev/ttyUSB*、/dev/ttyACM*、/dev/ttyS*）\n"
+                                    "然后重新登录"));
+    hint->setStyleSheet(QStringLiteral("color: #555;"));
+    portForm->addRow(hint);
     layout->addWidget(ports);
 
     auto* buttons = new QHBoxLayout;
@@ -143,6 +158,8 @@ void Tfrm_printer_set::showSettings(const PosPrintSettings& s)
     choose(m_port, s.printerPort);
     m_speed->setCurrentIndex(qMax(0, m_speed->findData(s.serialSpeed)));
     choose(m_displayPort, s.displayPort);
+    m_displayKind->setCurrentIndex(qMax(0, m_displayKind->findData(int(s.displayKind))));
+    m_displaySpeed->setCurrentIndex(qMax(0, m_displaySpeed->findData(s.displaySpeed)));
     portChanged();
 }
 
@@ -156,7 +173,9 @@ void Tfrm_printer_set::portChanged()
         m_portKind->setText(QStringLiteral("打印队列"));
     else
         m_portKind->setText(IsSerialPort(port) ? QStringLiteral("串口") : QStringLiteral("并口"));
-    m_speed->setEnabled(IsSerialPort(port) || m_display->isChecked());
+    m_speed->setEnabled(IsSerialPort(port));
+    m_displayKind->setEnabled(m_display->isChecked());
+    m_displaySpeed->setEnabled(m_display->isChecked());
 }
 
 PosPrintSettings Tfrm_printer_set::settings() const
@@ -175,6 +194,8 @@ PosPrintSettings Tfrm_printer_set::settings() const
     s.printerPort = m_port->currentText().trimmed();
     s.serialSpeed = m_speed->currentData().toInt();
     s.displayPort = m_displayPort->currentText().trimmed();
+    s.displayKind = PosPrintSettings::Display(m_displayKind->currentData().toInt());
+    s.displaySpeed = m_displaySpeed->currentData().toInt();
     return s;
 }
 

@@ -41,6 +41,8 @@ public:
     QComboBox* portBox() const { return m_port; }
     QComboBox* speedBox() const { return m_speed; }
     QComboBox* displayPortBox() const { return m_displayPort; }
+    QComboBox* displayKindBox() const { return m_displayKind; }
+    QComboBox* displaySpeedBox() const { return m_displaySpeed; }
     QLabel* portKindLabel() const { return m_portKind; }
     QPushButton* okButton() const { return m_ok; }
     QPushButton* cancelButton() const { return m_cancel; }
@@ -66,6 +68,8 @@ private:
     QLabel* m_portKind = nullptr;
     QComboBox* m_speed = nullptr;
     QComboBox* m_displayPort = nullptr;
+    QComboBox* m_displayKind = nullptr;
+    QComboBox* m_displaySpeed = nullptr;
     QPushButton* m_ok = nullptr;
     QPushButton* m_cancel = nullptr;
 };

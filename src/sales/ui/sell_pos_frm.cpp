@@ -121,6 +121,7 @@ Tfrm_sell_pos::Tfrm_sell_pos(Session& session, QWidget* parent, const QString& w
         {QStringLiteral("作废单[F3]"), Qt::Key_F3, [this] { voidSale(); }},
         {QStringLiteral("商 品[F4]"), Qt::Key_F4, [this] { openGoods(); }},
         {QStringLiteral("设置[F5]"), Qt::Key_F5, [this] { openSettings(); }},
+        {QStringLiteral("重印小票[F6]"), Qt::Key_F6, [this] { reprintLast(); }},
         {QStringLiteral("退出收银"), 0, [this] { reject(); }},
     };
     for (const Key& k : keys) {
@@ -318,6 +319,7 @@ void Tfrm_sell_pos::refresh()
 void Tfrm_sell_pos::newSale()
 {
     m_sale->NewSale();
+    m_sale->ClearCustomerDisplay();
     focusBarcode();
 }
 
@@ -374,6 +376,13 @@ void Tfrm_sell_pos::openSettings()
 {
     Tfrm_printer_set settings(m_session, this);
     settings.exec();
+    m_sale->ReloadDeviceSettings();
+    focusBarcode();
+}
+
+void Tfrm_sell_pos::reprintLast()
+{
+    m_sale->ReprintLast();
     focusBarcode();
 }
 

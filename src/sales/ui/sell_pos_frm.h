@@ -41,6 +41,8 @@ public:
     void parkSale();
     void recall(bool previous);
     void voidSale();
+    // "重印小票[F6]": the last paid sale's receipt again, marked 重印.
+    void reprintLast();
 
 protected:
     void showEvent(QShowEvent* event) override;

@@ -66,7 +66,10 @@ Tfrm_xjshouk::Tfrm_xjshouk(Session& session, PosSale& sale, const QString& numbe
     layout->addLayout(buttons);
 
     connect(m_tendered, &QLineEdit::textChanged, this,
-            [this](const QString& text) { m_change->setText(PosChangeText(m_due, text)); });
+            [this](const QString& text) {
+                m_change->setText(PosChangeText(m_due, text));
+                m_sale.ShowTendered(m_due, text);
+            });
     connect(m_pay, &QPushButton::clicked, this, [this] { pay(); });
     connect(print, &QPushButton::clicked, this, [this] {
         Report report;
