@@ -1,6 +1,7 @@
 // Goods look-ups at a distributor's size (100,000 goods): the exact code and barcode look-ups of
-// the bill lines, SearchGoods per keystroke for rare terms, and the first screen of the search
-// list for terms that match almost every goods item. Runs on SQLite, then on PostgreSQL when
+// the bill lines, SearchGoods per keystroke for rare terms (one and two characters too, against
+// the plain scan), and the first screen of the search list for terms that match almost every
+// goods item. Runs on SQLite, then on PostgreSQL when
 // MZT_TEST_PG holds a connection URL. Usage: bench_search [goods]
 #include "lists.h"
 #include "testdb.h"
@@ -97,11 +98,14 @@ private slots:
             }
             tx.commit();
         }
-        report(QStringLiteral("insert goods (search index kept by triggers)"), t.nsecsElapsed() / 1e6,
+        report(QStringLiteral("insert goods (search indexes kept by triggers)"), t.nsecsElapsed() / 1e6,
                g_goods);
+        report(QStringLiteral("rows of the character pair index 商品字组"), 0,
+               db.scalar(QStringLiteral("select count(*) from 商品字组"))->toLongLong());
         // The statistics the server's background analysis gathers after a bulk load.
         t.restart();
         db.exec(QStringLiteral("analyze 商品"));
+        db.exec(QStringLiteral("analyze 商品字组"));
         report(QStringLiteral("analyze 商品"), t.nsecsElapsed() / 1e6, 0);
 
         const int runs = 21;
@@ -144,10 +148,28 @@ private slots:
             report(QStringLiteral("\"%1\"").arg(term), ms, rows.size());
         }
 
-        std::printf(" short rare terms (no trigram: the goods are scanned)\n");
-        for (const QString& term : {QStringLiteral("Zq"), QStringLiteral("汽")}) {
-            ms = median(5, [&] { rows = SearchGoods(db, term, screen); });
-            report(QStringLiteral("\"%1\"").arg(term), ms, rows.size());
+        // Terms of one or two characters: the plain statement that tests every goods row (the
+        // only way they were served before the character pair index) against SearchGoods.
+        std::printf(" short terms, first screen of %d: plain scan, then SearchGoods\n", screen);
+        for (const QString& term : {QStringLiteral("汽"), QStringLiteral("Zq"), QStringLiteral("果汁"),
+                                    QStringLiteral("果"), QStringLiteral("z"), QStringLiteral("新品"),
+                                    QStringLiteral("可"), QStringLiteral("1"), QStringLiteral("sp")}) {
+            const GoodsTextSearch plain;
+            ms = median(5, [&] { rows = ScanGoodsByText(db, plain, term, screen); });
+            report(QStringLiteral("\"%1\" plain scan").arg(term), ms, rows.size());
+            ms = median(runs, [&] { rows = SearchGoods(db, term, screen); });
+            report(QStringLiteral("\"%1\" SearchGoods").arg(term), ms, rows.size());
+            ms = median(runs, [&] { rows = SearchGoods(db, term, screen, screen); });
+            report(QStringLiteral("\"%1\" SearchGoods, second screen").arg(term), ms, rows.size());
+        }
+
+        std::printf(" SearchGoods per keystroke, typing 汽水 then 果汁饮料\n");
+        for (const QString& typedTerm : {QStringLiteral("汽水"), QStringLiteral("果汁饮料")}) {
+            for (int n = 1; n <= typedTerm.size(); ++n) {
+                const QString term = typedTerm.left(n);
+                ms = median(runs, [&] { rows = SearchGoods(db, term, screen); });
+                report(QStringLiteral("\"%1\"").arg(term), ms, rows.size());
+            }
         }
 
         std::printf(" broad terms, first screen of %d, then further pages\n", screen);

@@ -66,24 +66,25 @@ struct TextColumn
     const char* name;
     GoodsTextMatch match;
     bool activeOnly;
+    bool pairIndexed; // in the character pair index 商品字组
 };
 
 QList<TextColumn> textColumns(const GoodsTextSearch& s)
 {
-    return {{"条码", s.quickCode, true},
-            {"品名", s.name, false},
-            {"编码", s.code, false},
-            {"备注", s.barcode, false}};
+    return {{"条码", s.quickCode, true, true},
+            {"品名", s.name, false, true},
+            {"编码", s.code, false, true},
+            {"备注", s.barcode, false, false}};
 }
 
-// The longest run of characters of a like pattern that are no wildcards: the trigram
-// indexes serve a pattern only through a run of three or more.
+// The longest run of characters of a like pattern that are no wildcards, in code points as the
+// databases count them: the trigram indexes serve a pattern only through a run of three or more.
 int longestLiteralRun(const QString& text)
 {
     int longest = 0;
     int run = 0;
-    for (const QChar c : text) {
-        run = (c == QLatin1Char('%') || c == QLatin1Char('_')) ? 0 : run + 1;
+    for (const uint c : text.toUcs4()) {
+        run = (c == u'%' || c == u'_') ? 0 : run + 1;
         longest = qMax(longest, run);
     }
     return longest;
@@ -142,7 +143,7 @@ QString matchQuery(const QString& text, const QStringList& columns)
     QStringList phrases;
     QString run;
     auto flush = [&] {
-        if (run.size() >= 3)
+        if (run.toUcs4().size() >= 3)
             phrases << QLatin1Char('"') + QString(run).replace(QLatin1Char('"'), QStringLiteral("\"\"")) +
                            QLatin1Char('"');
         run.clear();
@@ -158,16 +159,126 @@ QString matchQuery(const QString& text, const QStringList& columns)
            phrases.join(QStringLiteral(" AND ")) + QLatin1Char(')');
 }
 
-// The goods rows worth reading for a contains term of three or more characters, from the
-// trigram indexes: the FTS5 table 商品检索 on SQLite, the pg_trgm indexes on PostgreSQL (the
-// planner picks them for a query without an order). nullopt when the term is too short for
-// them or names too many rows for that to pay.
+// The longest run of a like pattern's characters that are no wildcards and no backslash (an
+// escape on PostgreSQL), counted in code points as the databases count them. Every goods text
+// that matches the pattern holds it.
+QString longestLiteral(const QString& text)
+{
+    QString longest;
+    QString run;
+    const QList<uint> points = text.toUcs4();
+    qsizetype longestPoints = 0;
+    qsizetype runPoints = 0;
+    for (const uint c : points) {
+        if (c == u'%' || c == u'_' || c == u'\\') {
+            run.clear();
+            runPoints = 0;
+            continue;
+        }
+        run += QString::fromUcs4(reinterpret_cast<const char32_t*>(&c), 1);
+        if (++runPoints > longestPoints) {
+            longestPoints = runPoints;
+            longest = run;
+        }
+    }
+    return longest;
+}
+
+// The contains and equals terms of a search, each in brackets, and their values.
+struct GoodsTerms
+{
+    QStringList contains;
+    QStringList equals;
+    QVariantList containValues;
+    QVariantList equalValues;
+};
+
+GoodsTerms goodsTerms(const Dialect& d, const QList<TextColumn>& columns, const QString& text,
+                      const QString& pattern)
+{
+    GoodsTerms t;
+    for (const TextColumn& c : columns) {
+        if (c.match == GoodsTextMatch::None)
+            continue;
+        const QString column = QString::fromUtf8(c.name);
+        QVariantList& values = c.match == GoodsTextMatch::Contains ? t.containValues : t.equalValues;
+        QString term;
+        if (c.activeOnly) {
+            term = QStringLiteral("淘汰否 = ? and ");
+            values << activeFlag;
+        }
+        if (c.match == GoodsTextMatch::Contains) {
+            term += d.likeInsensitive(column);
+            values << pattern;
+            t.contains << QLatin1Char('(') + term + QLatin1Char(')');
+        } else {
+            term += column + QStringLiteral(" = ?");
+            values << text;
+            t.equals << QLatin1Char('(') + term + QLatin1Char(')');
+        }
+    }
+    return t;
+}
+
+// A term whose longest literal run has one or two characters, from the character pair index
+// 商品字组: the rows of the run's upper-case text walked in 条码, 编码 order (they carry both),
+// each goods row tested on its own text, so that a page costs its rows however many goods
+// match. nullopt when a column outside the index (备注) is searched by containing, or when
+// a goods item's 备注 equals the term: it could stand anywhere in the list, and the plain scan
+// finds it.
+std::optional<Rows> pairIndexedGoods(Database& db, const GoodsTextSearch& search, const QString& text,
+                                     const QString& run, int limit, int offset)
+{
+    const QList<TextColumn> columns = textColumns(search);
+    for (const TextColumn& c : columns)
+        if (c.match == GoodsTextMatch::Contains && !c.pairIndexed)
+            return std::nullopt;
+    const GoodsTerms t =
+        goodsTerms(db.dialect(), columns, text, QLatin1Char('%') + text.trimmed() + QLatin1Char('%'));
+    if (t.contains.isEmpty())
+        return std::nullopt;
+    if (!t.equals.isEmpty() &&
+        db.exists(QStringLiteral("select 1 from 商品 where ") + t.equals.join(QStringLiteral(" or ")),
+                  t.equalValues))
+        return std::nullopt;
+    // PostgreSQL gets the goods row in a subquery it cannot flatten: with the goods' test in
+    // the join, it estimates that test from the trigram indexes' statistics as rare and reads
+    // every goods row first.
+    const QString test = t.contains.join(QStringLiteral(" or "));
+    QVariantList values;
+    QString sql;
+    if (db.dialect().isSqlite()) {
+        sql =
+            QStringLiteral("select ") + search.columns +
+            QStringLiteral(" from 商品字组 z join 商品 on 商品.ID = z.商品ID where z.字组 = upper(?) and (") +
+            test + QLatin1Char(')');
+        values << run << t.containValues;
+    } else {
+        sql = QStringLiteral("select g.* from 商品字组 z cross join lateral (select ") + search.columns +
+              QStringLiteral(" from 商品 where 商品.ID = z.商品ID and (") + test +
+              QStringLiteral(") offset 0) g where z.字组 = upper(?)");
+        values << t.containValues << run;
+    }
+    sql += QStringLiteral(" order by z.键条码, z.键编码, z.商品ID");
+    sql += page(limit, offset, values);
+    return db.query(sql, values);
+}
+
+// The goods rows worth reading for a contains term, from the indexes of the goods text: the
+// trigram indexes for a run of three or more characters (the FTS5 table 商品检索 on SQLite,
+// the pg_trgm indexes on PostgreSQL, which the planner picks for a query without an order),
+// the character pair index 商品字组 for a shorter one. nullopt when the term has no run, or
+// when the index does not serve it or names too many rows for that to pay.
 std::optional<Rows> indexedGoods(Database& db, const GoodsTextSearch& search, const QString& text, int limit,
                                  int offset)
 {
     const QString trimmed = text.trimmed();
-    if (longestLiteralRun(trimmed) < 3)
-        return std::nullopt;
+    if (longestLiteralRun(trimmed) < 3) {
+        const QString run = longestLiteral(trimmed);
+        if (run.isEmpty())
+            return std::nullopt;
+        return pairIndexedGoods(db, search, text, run, limit, offset);
+    }
     const QString pattern = QLatin1Char('%') + trimmed + QLatin1Char('%');
     const QList<TextColumn> columns = textColumns(search);
     const Dialect& d = db.dialect();
@@ -192,42 +303,19 @@ std::optional<Rows> indexedGoods(Database& db, const GoodsTextSearch& search, co
     if (candidates.size() > candidateLimit)
         return std::nullopt;
 
-    QStringList contains;
-    QStringList equals;
-    QVariantList containValues;
-    QVariantList equalValues;
-    for (const TextColumn& c : columns) {
-        const QString column = QString::fromUtf8(c.name);
-        QString term;
-        QVariantList& values = c.match == GoodsTextMatch::Contains ? containValues : equalValues;
-        if (c.match == GoodsTextMatch::None)
-            continue;
-        if (c.activeOnly) {
-            term = QStringLiteral("淘汰否 = ? and ");
-            values << activeFlag;
-        }
-        if (c.match == GoodsTextMatch::Contains) {
-            term += d.likeInsensitive(column);
-            values << pattern;
-            contains << QLatin1Char('(') + term + QLatin1Char(')');
-        } else {
-            term += column + QStringLiteral(" = ?");
-            values << text;
-            equals << QLatin1Char('(') + term + QLatin1Char(')');
-        }
-    }
+    const GoodsTerms t = goodsTerms(d, columns, text, pattern);
     // The row's own text decides; the index only names the rows worth reading.
     QStringList terms;
     QVariantList values;
     if (!candidates.isEmpty()) {
         terms << QStringLiteral("(ID in (") + placeholders(candidates.size()) + QStringLiteral(") and (") +
-                     contains.join(QStringLiteral(" or ")) + QStringLiteral("))");
+                     t.contains.join(QStringLiteral(" or ")) + QStringLiteral("))");
         for (const Row& r : candidates)
             values << r.value(0);
-        values << containValues;
+        values << t.containValues;
     }
-    terms << equals;
-    values << equalValues;
+    terms << t.equals;
+    values << t.equalValues;
     if (terms.isEmpty())
         return Rows{};
     QString sql = QStringLiteral("select ") + search.columns + QStringLiteral(" from 商品 where ") +
@@ -242,6 +330,11 @@ Rows FindGoodsByText(Database& db, const GoodsTextSearch& search, const QString&
 {
     if (auto rows = indexedGoods(db, search, text, limit, offset))
         return *rows;
+    return scanGoods(db, search, text, limit, offset);
+}
+
+Rows ScanGoodsByText(Database& db, const GoodsTextSearch& search, const QString& text, int limit, int offset)
+{
     return scanGoods(db, search, text, limit, offset);
 }
 

@@ -38,9 +38,14 @@ struct GoodsTextSearch
 
 // The rows of a goods text search, at most `limit` of them (0: all) after skipping `offset`.
 // Contains terms of three or more characters read the trigram index of the goods text (an
-// FTS5 table on SQLite, pg_trgm indexes on PostgreSQL); shorter terms, and terms that match
-// a large part of the goods, walk the goods in 条码 order and stop after `limit` matches.
+// FTS5 table on SQLite, pg_trgm indexes on PostgreSQL); terms of one or two characters walk
+// the character pair index 商品字组 (编码, 条码 and 品名) in 条码 order. Long terms that match a
+// large part of the goods, and short terms searched in 备注 or equal to a 备注, walk the goods
+// in 条码 order and stop after `limit` matches.
 Rows FindGoodsByText(Database& db, const GoodsTextSearch& search, const QString& text, int limit = 0,
+                     int offset = 0);
+// The same rows from one plain statement that tests every goods row, without the indexes.
+Rows ScanGoodsByText(Database& db, const GoodsTextSearch& search, const QString& text, int limit = 0,
                      int offset = 0);
 
 // Goods whose barcode, name or code contains the text, or whose 备注 equals it.

@@ -1,6 +1,7 @@
 #include "lists.h"
 #include "testdb.h"
 
+#include <QSet>
 #include <QTest>
 
 using namespace mzt;
@@ -28,6 +29,62 @@ QStringList split(const char* text)
 {
     const QString s = QString::fromUtf8(text);
     return s.isEmpty() ? QStringList() : s.split(QLatin1Char(','));
+}
+
+// Goods for comparing the indexed search with the plain scan: mixed case, Chinese, wildcard
+// characters and a character beyond the BMP in the texts, empty texts, a discontinued item, and
+// 1,005 items that share 批量 (more than the indexes hand over as candidates).
+void insertComparisonGoods(Database& db)
+{
+    insertGoods(db, QStringLiteral("Mx01"), QStringLiteral("aBc"), QStringLiteral("Zq饮料"),
+                QStringLiteral("9001"));
+    insertGoods(db, QStringLiteral("mX02"), QStringLiteral("QS"), QStringLiteral("汽水 zQ"),
+                QStringLiteral("9002"));
+    insertGoods(db, QStringLiteral("Q03"), QStringLiteral("GZYL"), QStringLiteral("果汁饮料"),
+                QStringLiteral("9003"));
+    insertGoods(db, QStringLiteral("Q04"), QStringLiteral("CZ"), QStringLiteral("橙汁 100%果汁"),
+                QStringLiteral("zq"));
+    insertGoods(db, QStringLiteral("Q05"), QStringLiteral("QSJ"), QStringLiteral("汽水机_二代"),
+                QStringLiteral("9005"), QStringLiteral("是"));
+    insertGoods(db, QStringLiteral("Q06"), QStringLiteral("KF"), QStringLiteral("Café au lait"),
+                QStringLiteral("9006"));
+    insertGoods(db, QStringLiteral("Q07"), QStringLiteral("ZZ"), QStringLiteral("𠀀字 a\\b"),
+                QStringLiteral("9007"));
+    db.exec(QStringLiteral("insert into 商品 (编码, 条码, 品名, 淘汰否) values ('Q08', null, null, '否')"));
+    db.exec(QStringLiteral("insert into 商品 (编码, 条码, 品名, 淘汰否) values ('Q09', '', '', '否')"));
+    db.exec(QStringLiteral("insert into 商品 (编码, 条码, 品名, 淘汰否) "
+                           "with recursive n(i) as (select 0 union all select i + 1 from n where i < 1004) "
+                           "select 'P' || (10000 + i), 'PL' || (20000 - i), '批量商品' || i, '否' from n"));
+}
+
+// The rows of the pair index, as "字组|商品ID", sorted.
+QStringList storedPairs(Database& db)
+{
+    QStringList out;
+    for (const Row& r : db.query(QStringLiteral("select 字组, 商品ID from 商品字组")))
+        out << r.value(0).toString() + QLatin1Char('|') + r.value(1).toString();
+    out.sort();
+    return out;
+}
+
+// The pair index worked out from the goods rows: every code point and pair of code points of
+// 编码, 条码 and 品名 upper-cased by the database, once per item.
+QStringList expectedPairs(Database& db)
+{
+    QSet<QString> out;
+    for (const Row& r :
+         db.query(QStringLiteral("select ID, upper(编码), upper(条码), upper(品名) from 商品"))) {
+        for (int c = 1; c <= 3; ++c) {
+            const QList<uint> text = r.value(c).toString().toUcs4();
+            for (qsizetype i = 0; i < text.size(); ++i)
+                for (qsizetype n = 1; n <= qMin<qsizetype>(2, text.size() - i); ++n)
+                    out.insert(QString::fromUcs4(reinterpret_cast<const char32_t*>(text.constData() + i), n) +
+                               QLatin1Char('|') + r.value(0).toString());
+        }
+    }
+    QStringList list(out.cbegin(), out.cend());
+    list.sort();
+    return list;
 }
 
 } // namespace
@@ -153,6 +210,111 @@ private slots:
         QCOMPARE(codes(SearchGoods(d, QStringLiteral("橙味汽"))), split("N001"));
         d.exec(QStringLiteral("delete from 商品 where 编码 = ?"), {QStringLiteral("N001")});
         QCOMPARE(codes(SearchGoods(d, QStringLiteral("橙味汽"))), split(""));
+    }
+
+    // The indexed search (pair index for one and two characters, trigrams for more) returns what
+    // the plain scan of every goods row returns: the same rows in the same order, whole and paged,
+    // for the search list, the fill search of a bill line (备注 contained) and a search without the
+    // quick code.
+    void sameAsPlainScan_data()
+    {
+        QTest::addColumn<QString>("text");
+        const char* const terms[] = {
+            "汽",  "汽水", "水",       " 汽 ", "果汁", "汁", "汽水机", "果汁饮料", // Chinese, 1, 2, 3+
+                                                                                   // characters
+            "Zq",  "zq",   "ZQ",       "q",    "Q",    "a",  "x",      "aBc",      "abc",
+            "MX0",                                                           // ASCII in any case
+            "批",  "批量", "批量商",   "P",    "p1",   "1",  "0",      "PL", // matching many
+            "没",  "没有", "没有这个", "J",    "☃",                          // matching nothing
+            "%",   "_",    "0%",       "%果",  "a_",   "_a", "%%",     "\\",       "a\\",
+            "\\b",                                           // wildcards and escapes
+            "é",   "É",    "CAFÉ",     "𠀀",   "𠀀字", "字", // beyond ASCII, beyond the BMP
+            "9",   "90",   "zq ",      ""};
+        for (const char* t : terms)
+            QTest::newRow(t[0] ? t : "(empty)") << QString::fromUtf8(t);
+    }
+
+    void sameAsPlainScan()
+    {
+        QFETCH(QString, text);
+        Database& d = db();
+        TransactionGuard tx(d);
+        insertComparisonGoods(d);
+        GoodsTextSearch fill;
+        fill.columns = QStringLiteral("编码,品名");
+        fill.code = GoodsTextMatch::Equals;
+        fill.barcode = GoodsTextMatch::Contains;
+        GoodsTextSearch noQuickCode;
+        noQuickCode.quickCode = GoodsTextMatch::None;
+        for (const GoodsTextSearch& search : {GoodsTextSearch{}, fill, noQuickCode}) {
+            const QStringList all = codes(ScanGoodsByText(d, search, text));
+            QCOMPARE(codes(FindGoodsByText(d, search, text)), all);
+            for (const auto& [limit, offset] :
+                 {std::pair{3, 0}, std::pair{3, 3}, std::pair{50, 0}, std::pair{2, 1000}, std::pair{0, 2}})
+                QCOMPARE(codes(FindGoodsByText(d, search, text, limit, offset)),
+                         codes(ScanGoodsByText(d, search, text, limit, offset)));
+        }
+        QCOMPARE(codes(SearchGoods(d, text)), codes(ScanGoodsByText(d, GoodsTextSearch{}, text)));
+    }
+
+    // The pair index holds the characters and pairs of every goods row after each insert, change
+    // of the name, code or quick code, other change and delete, and the short searches follow it.
+    void pairIndexFollowsTheGoods()
+    {
+        Database& d = db();
+        TransactionGuard tx(d);
+        // The index rows carry 条码 and 编码 for the order: the short searches page as the scan.
+        auto sameAsScan = [&d] {
+            for (const char* term : {"1", "0", "Q", "P", "K", "汽", "橙", "批量"}) {
+                const QString text = QString::fromUtf8(term);
+                if (codes(SearchGoods(d, text)) != codes(ScanGoodsByText(d, GoodsTextSearch{}, text)) ||
+                    codes(SearchGoods(d, text, 4, 2)) !=
+                        codes(ScanGoodsByText(d, GoodsTextSearch{}, text, 4, 2)))
+                    return false;
+            }
+            return true;
+        };
+        QCOMPARE(storedPairs(d), expectedPairs(d));
+        QVERIFY(sameAsScan());
+        insertComparisonGoods(d);
+        QCOMPARE(storedPairs(d), expectedPairs(d));
+        QVERIFY(sameAsScan());
+        insertGoods(d, QStringLiteral("N001"), QStringLiteral("XP"), QStringLiteral("新品鲜橙"),
+                    QStringLiteral("444"));
+        QCOMPARE(storedPairs(d), expectedPairs(d));
+        QVERIFY(sameAsScan());
+        QCOMPARE(codes(SearchGoods(d, QStringLiteral("鲜"))), split("N001"));
+        d.exec(QStringLiteral("update 商品 set 品名 = ? where 编码 = ?"),
+               {QStringLiteral("橙味苏打"), QStringLiteral("N001")});
+        QCOMPARE(storedPairs(d), expectedPairs(d));
+        QVERIFY(sameAsScan());
+        QCOMPARE(codes(SearchGoods(d, QStringLiteral("鲜"))), split(""));
+        QCOMPARE(codes(SearchGoods(d, QStringLiteral("苏打"))), split("N001"));
+        d.exec(QStringLiteral("update 商品 set 编码 = ?, 条码 = ? where 编码 = ?"),
+               {QStringLiteral("Wy9"), QStringLiteral("kK"), QStringLiteral("N001")});
+        QCOMPARE(storedPairs(d), expectedPairs(d));
+        QVERIFY(sameAsScan());
+        QCOMPARE(codes(SearchGoods(d, QStringLiteral("wY"))), split("Wy9"));
+        QCOMPARE(codes(SearchGoods(d, QStringLiteral("KK"))), split("Wy9"));
+        QCOMPARE(codes(SearchGoods(d, QStringLiteral("XP"))), split(""));
+        d.exec(QStringLiteral("update 商品 set 条码 = 'A' || 条码 where 编码 like 'P10%'"));
+        QCOMPARE(storedPairs(d), expectedPairs(d));
+        QVERIFY(sameAsScan());
+        d.exec(QStringLiteral("update 商品 set 品名 = null, 售价 = 3 where 编码 = ?"),
+               {QStringLiteral("Wy9")});
+        QCOMPARE(storedPairs(d), expectedPairs(d));
+        QVERIFY(sameAsScan());
+        QCOMPARE(codes(SearchGoods(d, QStringLiteral("苏"))), split(""));
+        d.exec(QStringLiteral("update 商品 set 售价 = 4"));
+        QCOMPARE(storedPairs(d), expectedPairs(d));
+        QVERIFY(sameAsScan());
+        d.exec(QStringLiteral("delete from 商品 where 编码 = ?"), {QStringLiteral("Wy9")});
+        QCOMPARE(storedPairs(d), expectedPairs(d));
+        QVERIFY(sameAsScan());
+        QCOMPARE(codes(SearchGoods(d, QStringLiteral("wY"))), split(""));
+        d.exec(QStringLiteral("delete from 商品 where 编码 like 'P%'"));
+        QCOMPARE(storedPairs(d), expectedPairs(d));
+        QVERIFY(sameAsScan());
     }
 
     // Many matches of a long term: the first page comes from walking the goods in order.

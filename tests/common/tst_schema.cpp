@@ -26,9 +26,11 @@ const QStringList& expectedTables()
             "借货人表,归还主,归还子,库存报警表,期初库存表,库存,库存2,进货主,进货子,采购订单主,采购订单子,"
             "退货主,退货子,采购应付款表,采购付款表,银行帐户表,银行账户,存取款表,现金明细表,其它费用收入表,"
             "其它费用支出表,其它收入,其它支出,客户销售汇总表,采购进货汇总表,采购订单报表,采购订单报表1,"
-            "销售订单报表,销售订单报表1,已发单号,库存流水,往来核销")
+            "销售订单报表,销售订单报表1,已发单号,库存流水,往来核销,商品字组")
             .split(QLatin1Char(','));
-    return list;
+    // SQLite's triggers of the goods search pair index read the character positions from a table.
+    static const QStringList sqliteList = list + QStringList{QStringLiteral("商品字位")};
+    return test::onPostgres() ? list : sqliteList;
 }
 
 QStringList split(const char* names)
