@@ -30,7 +30,17 @@ QWidget* QtPrompter::parentWidget() const
 {
     if (m_parent)
         return m_parent.data();
-    return QApplication::activeWindow();
+    if (QWidget* active = QApplication::activeWindow())
+        return active;
+    // A dialog that is up but not (yet) active, such as the login while the program starts:
+    // the box goes over it, not into a corner of the screen.
+    if (QWidget* modal = QApplication::activeModalWidget())
+        return modal;
+    const QWidgetList tops = QApplication::topLevelWidgets();
+    for (auto it = tops.crbegin(); it != tops.crend(); ++it)
+        if ((*it)->isVisible() && (*it)->isWindow() && !(*it)->inherits("QMenu"))
+            return *it;
+    return nullptr;
 }
 
 void QtPrompter::message(const QString& text, const QString& title, MessageKind kind)
