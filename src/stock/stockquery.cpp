@@ -1,5 +1,7 @@
 #include "stockquery.h"
 
+#include "packs.h"
+
 #include "decimal.h"
 #include "stocktables.h"
 
@@ -28,7 +30,10 @@ enum Field
     Wholesale,
     Retail,
     Supplier,
-    CostNote
+    CostNote,
+    Packing,
+    PackNames,
+    Packs
 };
 
 // "!" escapes the wildcards of a typed text in "like ? escape '!'".
@@ -108,6 +113,7 @@ const QStringList& StockListFields()
         QStringLiteral("编码"), QStringLiteral("备注"),   QStringLiteral("品名"),   QStringLiteral("单位"),
         QStringLiteral("数量"), QStringLiteral("加权价"), QStringLiteral("金额"),   QStringLiteral("进价"),
         QStringLiteral("批价"), QStringLiteral("售价"),   QStringLiteral("公司名"), QStringLiteral("计价"),
+        QStringLiteral("柜组"), QStringLiteral("换算数"), QStringLiteral("件数"),
     };
     return fields;
 }
@@ -146,6 +152,7 @@ StockStatement stockStatement(Database& db, const StockQuery& query)
                   QStringLiteral(".金额,商品.进价,商品.批价,商品.售价,商品.公司名");
     if (weighted)
         sql += QStringLiteral(",w.金额合计,w.数量合计");
+    sql += QStringLiteral(",商品.柜组,商品.换算数");
     sql += QStringLiteral(" from ") + table + QStringLiteral(" join 商品 on 商品.编码=") + table +
            QStringLiteral(".编码");
     QVariantList values;
@@ -197,6 +204,18 @@ StockStatement stockStatement(Database& db, const StockQuery& query)
 
 } // namespace
 
+QString StockUnitText(const QString& storedUnit)
+{
+    return SmallestUnitOf(storedUnit);
+}
+
+QString StockPackText(const QVariant& quantity, const QString& packing, const QString& names)
+{
+    if (PackUnitNames(packing, names).size() < 2)
+        return QString();
+    return SplitIntoPacks(Decimal::fromVariant(quantity), packing, names);
+}
+
 QString StockReportTitle(const StockQuery& query)
 {
     const QString where = query.warehouse.isEmpty() ? QStringLiteral("全部仓库") : query.warehouse;
@@ -241,7 +260,7 @@ ReportData QueryStock(Database& db, const StockQuery& query)
         v[Code] = r.value(0).toString();
         v[Barcode] = r.value(1).toString();
         v[Name] = r.value(2).toString();
-        v[Unit] = r.value(3).toString();
+        v[Unit] = StockUnitText(r.value(3).toString());
         const Decimal quantity = Decimal::fromVariant(r.value(4));
         v[Quantity] = QVariant::fromValue(quantity);
         if (weighted) {
@@ -265,6 +284,10 @@ ReportData QueryStock(Database& db, const StockQuery& query)
         v[Wholesale] = QVariant::fromValue(Decimal::fromVariant(r.value(7)));
         v[Retail] = QVariant::fromValue(Decimal::fromVariant(r.value(8)));
         v[Supplier] = r.value(9).toString();
+        const int packing = weighted ? 12 : 10;
+        v[Packing] = r.value(packing).toString();
+        v[PackNames] = r.value(packing + 1).toString();
+        v[Packs] = StockPackText(v[Quantity], v[Packing].toString(), v[PackNames].toString());
         out.rows.append(std::move(v));
     }
     r.finish();

@@ -42,7 +42,9 @@ struct StockQuery
 };
 
 // The fields of a stock list, in order: 编码, 备注 (the barcode), 品名, 单位, 数量, 加权价, 金额,
-// 进价, 批价, 售价, 公司名, 计价. Numbers are Decimals; 加权价 is empty with the stored values.
+// 进价, 批价, 售价, 公司名, 计价, 柜组 (the packing), 换算数 (its unit names), 件数. Numbers are
+// Decimals; 加权价 is empty with the stored values. 单位 is the unit name (StockUnitText)
+// and 件数 the quantity in whole packs (StockPackText).
 // With the weighted average, goods whose name no audited goods receipt brought in (other
 // receipts only, or none) are valued at the current 进价, and their 计价 reads
 // CurrentCostNote(); 计价 is empty on every other row.
@@ -51,6 +53,12 @@ inline QString CurrentCostNote()
 {
     return QStringLiteral("按当前进价计");
 }
+
+// The unit name of 商品.单位 as stored ("个*10" → "个"): the unit 数量 counts.
+QString StockUnitText(const QString& storedUnit);
+// A stock quantity of smallest units in whole packs ("2件5盒"; SplitIntoPacks with 商品.柜组
+// and 商品.换算数); empty when the goods item has a single unit or the packing is unreadable.
+QString StockPackText(const QVariant& quantity, const QString& packing, const QString& names);
 
 // One stock list. 数量 and 金额 of the warehouse's own table, or of 库存 for the totals. The
 // weighted price is Σ 金额 ÷ Σ 数量 of the audited goods-receipt lines of the same 品名,

@@ -130,6 +130,7 @@ private slots:
     void footerLabelAndCount();
     void rowsFromQuery();
     void displayAndAccessors();
+    void textMadeFromTheRow();
     void activationAndKeyboard();
     void selectAll();
     void exportWritesVisibleColumns_data();
@@ -403,6 +404,29 @@ void TestDataGrid::displayAndAccessors()
     QCOMPARE(grid.currentRow(), 0);
     grid.setCurrentRow(2);
     QCOMPARE(grid.currentValue(QStringLiteral("品名")).toString(), QStringLiteral("王五"));
+}
+
+// A column whose text is made from other fields of the row: shown and exported as made,
+// also for a field the data does not have, while sorting keeps the stored values.
+void TestDataGrid::textMadeFromTheRow()
+{
+    DataGrid grid;
+    grid.setColumns({{.field = QStringLiteral("单位"),
+                      .rowText = [](const Row& r) { return r.value(QStringLiteral("单位")).toString().section(u'*', 0, 0); }},
+                     {.field = QStringLiteral("数量"), .picture = QStringLiteral("0")},
+                     {.field = QStringLiteral("件数"),
+                      .rowText =
+                          [](const Row& r) -> QString {
+                              return QString::number(r.value(QStringLiteral("数量")).toInt() / r.value(QStringLiteral("进率")).toInt()) +
+                                     QStringLiteral("件");
+                          }}});
+    grid.setValues({QStringLiteral("单位"), QStringLiteral("数量"), QStringLiteral("进率")},
+                   {{QStringLiteral("个*10"), 30, 10}, {QStringLiteral("瓶"), 24, 12}});
+    QCOMPARE(grid.cellText(0, 0), QStringLiteral("个"));
+    QCOMPARE(grid.cellText(0, 2), QStringLiteral("3件"));
+    QCOMPARE(grid.cellText(1, 0), QStringLiteral("瓶"));
+    QCOMPARE(grid.cellText(1, 2), QStringLiteral("2件"));
+    QCOMPARE(grid.rowValue(0, QStringLiteral("单位")).toString(), QStringLiteral("个*10"));
 }
 
 void TestDataGrid::activationAndKeyboard()

@@ -301,6 +301,49 @@ private slots:
     }
 
     // The shipped template prints the list with its title and the totals.
+    // The unit as its name, and the quantity of smallest units in whole packs beside it.
+    void unitAndPacks_data()
+    {
+        QTest::addColumn<int>("cost");
+        QTest::addColumn<QString>("unit");
+        QTest::addColumn<QString>("packs");
+        QTest::newRow("stored values") << int(CostMethod::Fifo) << "个" << "2件5盒";
+        QTest::newRow("weighted average") << int(CostMethod::WeightedAverage) << "个" << "2件5盒";
+    }
+    void unitAndPacks()
+    {
+        QFETCH(int, cost);
+        QFETCH(QString, unit);
+        QFETCH(QString, packs);
+        test::TestDatabase t;
+        fill(t.db());
+        // 1件 = 12盒 = 120个: 290个 are 2件5盒.
+        t.db().exec(QStringLiteral("update 商品 set 单位='个*10',柜组='1件*12盒*10个',换算数='件盒个' where 编码='A1'"));
+        t.db().exec(QStringLiteral("update 库存 set 数量=290 where 编码='A1'"));
+        StockQuery q;
+        q.cost = CostMethod(cost);
+        const ReportData data = QueryStock(t.db(), q);
+        QCOMPARE(valueOf(data, QStringLiteral("A1"), "单位").toString(), unit);
+        QCOMPARE(valueOf(data, QStringLiteral("A1"), "数量").value<Decimal>(), Decimal(290));
+        QCOMPARE(valueOf(data, QStringLiteral("A1"), "件数").toString(), packs);
+        // A goods item of one unit has no pack text.
+        QCOMPARE(valueOf(data, QStringLiteral("A5"), "件数").toString(), QString());
+        QCOMPARE(valueOf(data, QStringLiteral("A5"), "单位").toString(), QStringLiteral("个"));
+        // The stored list, read as it is shown, carries what the two texts are made of.
+        if (const std::optional<StockListStatement> st = StockListSql(t.db(), q)) {
+            const Rows rows = t.db().query(st->sql, st->values);
+            const auto a1It = std::find_if(rows.cbegin(), rows.cend(), [](const Row& r) {
+                return r.value(0).toString() == QStringLiteral("A1");
+            });
+            QVERIFY(a1It != rows.cend());
+            const Row& a1 = *a1It;
+            QCOMPARE(StockUnitText(a1.value(QStringLiteral("单位")).toString()), unit);
+            QCOMPARE(StockPackText(a1.value(QStringLiteral("数量")), a1.value(QStringLiteral("柜组")).toString(),
+                                   a1.value(QStringLiteral("换算数")).toString()),
+                     packs);
+        }
+    }
+
     void printTemplate_data()
     {
         QTest::addColumn<QString>("warehouse");

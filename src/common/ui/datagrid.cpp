@@ -373,6 +373,11 @@ QString DataGridModel::numberText(const QVariant& v, const QString& picture) con
 
 QString DataGridModel::text(int row, int column) const
 {
+    if (column >= 0 && column < m_columns.size() && m_columns.at(column).rowText) {
+        if (row < 0 || row >= m_order.size())
+            return QString();
+        return m_columns.at(column).rowText(m_rows.at(m_order.at(row)));
+    }
     const QVariant v = cell(row, column);
     if (v.isNull())
         return QString();

@@ -1,5 +1,7 @@
 #pragma once
 
+#include <functional>
+
 #include "database.h"
 
 #include <QAbstractTableModel>
@@ -55,6 +57,10 @@ struct GridColumn
     // Words shown (and exported) for stored values, e.g. {{"0", "未审核"}, {"1", "已审核"}};
     // sorting and row values still use the stored value. A value not listed shows as stored.
     QHash<QString, QString> valueTexts = {};
+    // The text shown (and exported), made from the stored fields of the row, e.g. a pack
+    // text from 数量 and the packing; the field need not be in the data. Sorting still uses
+    // the field's stored value.
+    std::function<QString(const Row&)> rowText = {};
 };
 
 // The rows of a list as the grid shows them: every field of the data is kept (columns

@@ -46,10 +46,12 @@ QList<GridColumn> stockColumns()
          .title = QStringLiteral("条形码"),
          .width = 130,
          .kind = ColumnKind::Text},
+        // The unit name, also on the stored list read straight from the table ("个*10" → 个).
         {.field = QStringLiteral("单位"),
          .title = QStringLiteral("单位"),
-         .width = 70,
-         .kind = ColumnKind::Text},
+         .width = 50,
+         .kind = ColumnKind::Text,
+         .rowText = [](const Row& r) { return StockUnitText(r.value(QStringLiteral("单位")).toString()); }},
         {.field = QStringLiteral("品名"),
          .title = QStringLiteral("品名"),
          .width = 200,
@@ -60,6 +62,16 @@ QList<GridColumn> stockColumns()
          .title = QStringLiteral("当前库存"),
          .width = 90,
          .picture = QStringLiteral("#,##0.00")},
+        // Beside the quantity of smallest units, the same in whole packs (2件5盒).
+        {.field = QStringLiteral("件数"),
+         .title = QStringLiteral("件数"),
+         .width = 100,
+         .kind = ColumnKind::Text,
+         .rowText =
+             [](const Row& r) {
+                 return StockPackText(r.value(QStringLiteral("数量")), r.value(QStringLiteral("柜组")).toString(),
+                                      r.value(QStringLiteral("换算数")).toString());
+             }},
         {.field = QStringLiteral("金额"),
          .title = QStringLiteral("金额"),
          .width = 110,
