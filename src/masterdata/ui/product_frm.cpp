@@ -81,7 +81,9 @@ void TFrm_product::buildUi()
     };
     auto unitLabel = [this] {
         auto* l = new QLabel(this);
-        l->setMinimumWidth(70);
+        // Its text follows the number typed beside it; it never takes room from the boxes.
+        l->setFixedWidth(86);
+        l->setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Preferred);
         l->setStyleSheet(QStringLiteral("color:#1f4e8c;"));
         return l;
     };
@@ -166,6 +168,9 @@ void TFrm_product::buildUi()
     m_number->setProperty(keepTextProperty, true);
     m_codeLabel = new QLabel(data);
     m_codeLabel->setStyleSheet(QStringLiteral("color:#1f4e8c;font-weight:bold;"));
+    // A long code does not widen its column and narrow the boxes beside it.
+    m_codeLabel->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
+    m_codeLabel->setMinimumWidth(160);
     m_name = edit(300);
     m_name->setPlaceholderText(QStringLiteral("如 达利可比克[1件*6袋*12包]"));
     m_quick = edit(140);
