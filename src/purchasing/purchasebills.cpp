@@ -161,7 +161,7 @@ BillKind makeGoodsReceipt()
     k.print.templateFile = QStringLiteral("zcfrf/printreport_input_modi_new_1.frf");
     k.print.title = QStringLiteral("商品进货信息报表");
     k.print.sql = QStringLiteral(
-        "select DISTINCT 供应商.公司名,电话一,进货主.单号,品名,大单位,件数量,进货子.件进价,进货子.金额,"
+        "select DISTINCT 供应商.公司名,电话一,供应商.电话,进货主.单号,品名,大单位,件数量,进货子.件进价,进货子.金额,"
         "进货主.金额合计,操作员,序号,进率 from 进货主,供应商,进货子 where 进货主.单号=进货子.单号 and "
         "进货主.供应商=供应商.编码 and 进货主.单号=? order by 序号");
     k.query.lineColumns =
@@ -211,7 +211,7 @@ BillKind makePurchaseReturn()
     k.print.templateFile = QStringLiteral("zcfrf/printreport_return_modi_new_1.frf");
     k.print.title = QStringLiteral("采购退货信息报表");
     k.print.sql = QStringLiteral(
-        "select DISTINCT 供应商.公司名,电话一,退货主.单号,品名,大单位,件数量,退货子.件进价,退货子.金额,"
+        "select DISTINCT 供应商.公司名,电话一,供应商.电话,退货主.单号,品名,大单位,件数量,退货子.件进价,退货子.金额,"
         "退货主.金额合计,操作员,序号 from 退货主,供应商,退货子 where 退货主.单号=退货子.单号 and "
         "退货主.供应商=供应商.编码 and 退货主.单号=? order by 序号");
     k.query.lineColumns = ColumnList(

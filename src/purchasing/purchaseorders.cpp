@@ -81,7 +81,7 @@ BillKind makePurchaseOrder()
     k.print.templateFile = QStringLiteral("zcfrf/cggl_report_modi_new_1.frf");
     k.print.title = QStringLiteral("采购订单信息报表");
     k.print.sql = QStringLiteral(
-        "select DISTINCT 供应商.公司名,电话一,采购订单主.单号,品名,大单位,件数量,采购订单子.件进价,采购订单子.金额 ,"
+        "select DISTINCT 供应商.公司名,电话一,供应商.电话,采购订单主.单号,品名,大单位,件数量,采购订单子.件进价,采购订单子.金额 ,"
         "采购订单主.金额合计,操作员,序号,进率 from 采购订单主,供应商,采购订单子  where 采购订单主.单号=采购订单子.单号 "
         "and 采购订单主.供应商=供应商.编码 and 采购订单主.单号=? order by 序号");
 

@@ -40,8 +40,9 @@ struct Fixture : BillFixture
         GoodsItem biscuits = biscuitGoods();
         biscuits.made = QStringLiteral("2025-11-20");
         addGoods(db, biscuits);
-        db.exec(QStringLiteral("insert into 供应商(编码,公司名,电话一) values(?,?,?)"),
-                {supplierCode, supplierName, QStringLiteral("0571-1234")});
+        // The supplier's telephone in 电话; 电话一 is the address the supplier editor shows as 地址.
+        db.exec(QStringLiteral("insert into 供应商(编码,公司名,电话,电话一) values(?,?,?,?)"),
+                {supplierCode, supplierName, QStringLiteral("0571-1234"), QStringLiteral("文三路8号")});
         setStock(db, stockTables, 100, 150);
     }
 };
@@ -539,6 +540,7 @@ private slots:
              {QStringLiteral("铭泽商贸"), n, supplierName, QStringLiteral("0571-1234"),
               QStringLiteral("可乐"), QStringLiteral("肆拾捌圆"), QStringLiteral("系统管理员")})
             QVERIFY2(text.contains(want), qPrintable(want + QStringLiteral(" in ") + text));
+        QVERIFY2(!text.contains(QStringLiteral("文三路8号")), qPrintable(text)); // the address is no telephone
     }
 };
 

@@ -31,7 +31,7 @@ struct Fixture : BillFixture
         Database& db = tdb.db();
         addWarehouse(db, QStringLiteral("一号仓"));
         db.exec(QStringLiteral("insert into 客户(编码,公司名,负责人,电话一,性质) values('C1','甲商店','123','人民路1号','批价')"));
-        db.exec(QStringLiteral("insert into 供应商(编码,公司名,电话一) values('S01','宏达商行','456')"));
+        db.exec(QStringLiteral("insert into 供应商(编码,公司名,电话,电话一) values('S01','宏达商行','456','文三路8号')"));
         addGoods(db, colaGoods());
         setStock(db, stockTables, 1000, 500);
     }
