@@ -480,6 +480,51 @@ void BillWindow::modifyBill()
         m_lines->focusLine(std::max(0, m_engine->lines().lineCount() - 1));
 }
 
+void BillWindow::addTakeOrderAction(const QString& toolTip, QLineEdit* orderBox,
+                                    std::function<OrderForBill(Database&, const QString&)> read,
+                                    std::function<void(const QString&, const QString&)> takePartner)
+{
+    m_orderBox = orderBox;
+    m_readOrder = std::move(read);
+    m_takeOrderPartner = std::move(takePartner);
+    QAction* take = m_toolBar->addAction(QStringLiteral("取订单商品"));
+    take->setObjectName(QStringLiteral("取订单商品"));
+    take->setToolTip(toolTip + QStringLiteral("  (F7)"));
+    take->setShortcut(QKeySequence(Qt::Key_F7));
+    take->setShortcutContext(Qt::WindowShortcut);
+    addAction(take);
+    take->setEnabled(m_engine->state() == BillState::Editing);
+    connect(m_engine.get(), &BillEngine::stateChanged, take,
+            [take](BillState state) { take->setEnabled(state == BillState::Editing); });
+    connect(take, &QAction::triggered, this, [this] { takeOrder(); });
+}
+
+void BillWindow::takeOrder()
+{
+    if (m_engine->state() != BillState::Editing || !m_orderBox || !m_readOrder)
+        return;
+    try {
+        const OrderForBill order = m_readOrder(m_session.db, m_orderBox->text());
+        if (!order.taken()) {
+            m_session.prompter.warn(order.refusal);
+            m_orderBox->setFocus();
+            return;
+        }
+        if (!m_engine->lines().validRows().isEmpty() &&
+            !m_session.prompter.ask(QStringLiteral("本单已经有商品,要用订单的商品替换吗？")))
+            return;
+        m_orderBox->setText(m_orderBox->text().trimmed());
+        m_takeOrderPartner(order.partnerCode, order.partnerName);
+        BillLineModel& lines = m_engine->lines();
+        lines.clearLines();
+        TypeLineInputs(lines, m_kind.lines.editor.layout, order.lines);
+        lines.Recalculate();
+        m_lines->focusLine(0);
+    } catch (const DbError& e) {
+        m_session.prompter.error(e.message());
+    }
+}
+
 void BillWindow::saveBill()
 {
     commitOpenCell();

@@ -7,6 +7,7 @@
 
 #include "billengine.h"
 #include "billkind.h"
+#include "billorders.h"
 
 #include <QDialog>
 #include <QHash>
@@ -57,6 +58,14 @@ public:
 
     // Closing asks the engine first; a No keeps the window open.
     void done(int result) override;
+
+    // "取订单商品" (F7, while a bill is entered): the order numbered in orderBox, as read, gives
+    // the bill its partner (takePartner) and its stored lines; a refused order says why.
+    void addTakeOrderAction(const QString& toolTip, QLineEdit* orderBox,
+                            std::function<OrderForBill(Database&, const QString& number)> read,
+                            std::function<void(const QString& code, const QString& name)> takePartner);
+    // What the action does.
+    void takeOrder();
 
 protected:
     BillWindow(Session& session, BillKind kind, QWidget* parent = nullptr);
@@ -111,6 +120,9 @@ private:
     QToolButton* m_designButton = nullptr;
     QAction* m_keysHelp = nullptr; // "功能操作键说明", kinds that have one
     bool m_closing = false; // closeRequested: no question
+    QLineEdit* m_orderBox = nullptr;
+    std::function<OrderForBill(Database&, const QString&)> m_readOrder;
+    std::function<void(const QString&, const QString&)> m_takeOrderPartner;
 };
 
 } // namespace mzt

@@ -19,42 +19,8 @@ Tfrm_input_modi::Tfrm_input_modi(Session& session, QWidget* parent)
                          {QStringLiteral("入库单")}, true, parent)
 {
     setUpPurchaseWindow();
-    QAction* take = toolBar()->addAction(QStringLiteral("取订单商品"));
-    take->setObjectName(QStringLiteral("取订单商品"));
-    take->setToolTip(QStringLiteral("按订单号取采购订单的商品和供应商  (F7)"));
-    take->setShortcut(QKeySequence(Qt::Key_F7));
-    take->setShortcutContext(Qt::WindowShortcut);
-    addAction(take);
-    take->setEnabled(engine().state() == BillState::Editing);
-    connect(&engine(), &BillEngine::stateChanged, take,
-            [take](BillState state) { take->setEnabled(state == BillState::Editing); });
-    connect(take, &QAction::triggered, this, [this] { takeOrder(); });
-}
-
-void Tfrm_input_modi::takeOrder()
-{
-    if (engine().state() != BillState::Editing)
-        return;
-    try {
-        const OrderForBill order = PurchaseOrderForReceipt(session().db, orderNumberBox()->text());
-        if (!order.taken()) {
-            session().prompter.warn(order.refusal);
-            orderNumberBox()->setFocus();
-            return;
-        }
-        if (!engine().lines().validRows().isEmpty() &&
-            !session().prompter.ask(QStringLiteral("本单已经有商品,要用订单的商品替换吗？")))
-            return;
-        orderNumberBox()->setText(orderNumberBox()->text().trimmed());
-        takeSupplier(order.partnerCode, order.partnerName);
-        BillLineModel& lines = engine().lines();
-        lines.clearLines();
-        TypeLineInputs(lines, kind().lines.editor.layout, order.lines);
-        lines.Recalculate();
-        lineEditor()->focusLine(0);
-    } catch (const DbError& e) {
-        session().prompter.error(e.message());
-    }
+    addTakeOrderAction(QStringLiteral("按订单号取采购订单的商品和供应商"), orderNumberBox(), PurchaseOrderForReceipt,
+                       [this](const QString& code, const QString& name) { takeSupplier(code, name); });
 }
 
 QDialog* Tfrm_input_modi::createQueryWindow()

@@ -15,7 +15,6 @@ public:
     // "取订单商品" (F7, while a receipt is entered): the purchase order named in "订 单 号" gives
     // the receipt its supplier and its stored lines. A closed, deleted or unknown order is
     // refused with its reason; lines already typed are replaced only after a Yes.
-    void takeOrder();
 
 protected:
     QDialog* createQueryWindow() override;

@@ -38,42 +38,8 @@ Tfrm_sell::Tfrm_sell(Session& session, QWidget* parent)
         SettleWithParty(this->session(), ReceivablesUi(), nameBox()->text().trimmed(), this);
         refreshArrears();
     });
-    QAction* take = toolBar()->addAction(QStringLiteral("取订单商品"));
-    take->setObjectName(QStringLiteral("取订单商品"));
-    take->setToolTip(QStringLiteral("按订单号取客户订单的商品和客户  (F7)"));
-    take->setShortcut(QKeySequence(Qt::Key_F7));
-    take->setShortcutContext(Qt::WindowShortcut);
-    addAction(take);
-    take->setEnabled(engine().state() == BillState::Editing);
-    connect(&engine(), &BillEngine::stateChanged, take,
-            [take](BillState state) { take->setEnabled(state == BillState::Editing); });
-    connect(take, &QAction::triggered, this, [this] { takeOrder(); });
-}
-
-void Tfrm_sell::takeOrder()
-{
-    if (engine().state() != BillState::Editing)
-        return;
-    try {
-        const OrderForBill order = CustomerOrderForSale(session().db, orderBox()->text());
-        if (!order.taken()) {
-            session().prompter.warn(order.refusal);
-            orderBox()->setFocus();
-            return;
-        }
-        if (!engine().lines().validRows().isEmpty() &&
-            !session().prompter.ask(QStringLiteral("本单已经有商品,要用订单的商品替换吗？")))
-            return;
-        orderBox()->setText(orderBox()->text().trimmed());
-        takeCustomerOf(order.partnerCode, order.partnerName);
-        BillLineModel& lines = engine().lines();
-        lines.clearLines();
-        TypeLineInputs(lines, kind().lines.editor.layout, order.lines);
-        lines.Recalculate();
-        lineEditor()->focusLine(0);
-    } catch (const DbError& e) {
-        session().prompter.error(e.message());
-    }
+    addTakeOrderAction(QStringLiteral("按订单号取客户订单的商品和客户"), orderBox(), CustomerOrderForSale,
+                       [this](const QString& code, const QString& name) { takeCustomerOf(code, name); });
 }
 
 QDialog* Tfrm_sell::createQueryWindow()

@@ -15,7 +15,6 @@ public:
     // "取订单商品" (F7, while a bill is entered): the customer order named in "订单号" gives the
     // bill its customer and its stored lines. A closed, deleted or unknown order is refused
     // with its reason; lines already typed are replaced only after a Yes.
-    void takeOrder();
 
 protected:
     QDialog* createQueryWindow() override;
