@@ -480,6 +480,19 @@ void BillWindow::modifyBill()
         m_lines->focusLine(std::max(0, m_engine->lines().lineCount() - 1));
 }
 
+QComboBox* BillWindow::editableChoice(QWidget* parent, const QString& name, const QStringList& items,
+                                      int minimumLength)
+{
+    auto* combo = new QComboBox(parent);
+    combo->setObjectName(name);
+    combo->setEditable(true);
+    combo->setInsertPolicy(QComboBox::NoInsert);
+    combo->addItems(items);
+    combo->setCurrentIndex(-1);
+    combo->setMinimumContentsLength(minimumLength);
+    return combo;
+}
+
 void BillWindow::addTakeOrderAction(const QString& toolTip, QLineEdit* orderBox,
                                     std::function<OrderForBill(Database&, const QString&)> read,
                                     std::function<void(const QString&, const QString&)> takePartner)

@@ -95,6 +95,9 @@ protected:
     // An editable combo box shows a value; an empty one selects no list entry, so that the
     // arrow keys start again at the first entry.
     static void showChoice(QComboBox* combo, const QString& value);
+    // A header drop-down that also takes typing (not added to its list), with no entry chosen.
+    static QComboBox* editableChoice(QWidget* parent, const QString& name, const QStringList& items = {},
+                                     int minimumLength = 10);
     void keyPressEvent(QKeyEvent* event) override;
 
 private:

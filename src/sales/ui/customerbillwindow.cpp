@@ -22,16 +22,6 @@ namespace {
 
 const QString nameHint = QStringLiteral("输入客户速记码 或 直接输入客户名称或按 [回车键] 选择客户");
 
-QComboBox* editableChoice(QWidget* parent, const QString& name)
-{
-    auto* combo = new QComboBox(parent);
-    combo->setObjectName(name);
-    combo->setEditable(true);
-    combo->setInsertPolicy(QComboBox::NoInsert);
-    combo->setMinimumContentsLength(10);
-    return combo;
-}
-
 QLineEdit* textField(QWidget* parent, const QString& name)
 {
     auto* edit = new QLineEdit(parent);

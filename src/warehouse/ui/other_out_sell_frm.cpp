@@ -19,18 +19,6 @@ namespace {
 
 const QString nameHint = QStringLiteral("输入客户速记码 或 直接输入客户名称或按 [回车键] 选择客户");
 
-QComboBox* editableChoice(QWidget* parent, const QString& name, const QStringList& items)
-{
-    auto* combo = new QComboBox(parent);
-    combo->setObjectName(name);
-    combo->setEditable(true);
-    combo->setInsertPolicy(QComboBox::NoInsert);
-    combo->addItems(items);
-    combo->setCurrentIndex(-1);
-    combo->setMinimumContentsLength(12);
-    return combo;
-}
-
 } // namespace
 
 Tfrm_other_out_sell::Tfrm_other_out_sell(Session& session, QWidget* parent)
@@ -43,9 +31,9 @@ void Tfrm_other_out_sell::buildHeader(QGridLayout* grid)
 {
     QWidget* area = grid->parentWidget();
     m_issueType = editableChoice(area, QStringLiteral("摘要"),
-                                 {QStringLiteral("破损"), QStringLiteral("过期"), QStringLiteral("其他")});
+                                 {QStringLiteral("破损"), QStringLiteral("过期"), QStringLiteral("其他")}, 12);
     m_remark = editableChoice(area, QStringLiteral("备注"),
-                              {QStringLiteral("退回厂家"), QStringLiteral("废品处理")});
+                              {QStringLiteral("退回厂家"), QStringLiteral("废品处理")}, 12);
     m_name = new QLineEdit(area);
     m_name->setObjectName(QStringLiteral("客户名称"));
     m_name->setToolTip(nameHint);

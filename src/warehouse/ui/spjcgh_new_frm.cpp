@@ -22,18 +22,6 @@ namespace mzt {
 
 namespace {
 
-QComboBox* editableChoice(QWidget* parent, const QString& name, const QStringList& items)
-{
-    auto* combo = new QComboBox(parent);
-    combo->setObjectName(name);
-    combo->setEditable(true);
-    combo->setInsertPolicy(QComboBox::NoInsert);
-    combo->addItems(items);
-    combo->setCurrentIndex(-1);
-    combo->setMinimumContentsLength(10);
-    return combo;
-}
-
 void setHint(QWidget* w, const QString& hint)
 {
     w->setToolTip(hint);
