@@ -605,6 +605,20 @@ QString Dialect::forUpdate() const
     return isSqlite() ? QString() : QStringLiteral(" for update");
 }
 
+QString Dialect::beginSnapshot() const
+{
+    return isSqlite() ? QStringLiteral("BEGIN DEFERRED")
+                      : QStringLiteral("BEGIN ISOLATION LEVEL REPEATABLE READ READ ONLY");
+}
+
+QString Dialect::lockTable(const QString& quotedTable, bool exclusive) const
+{
+    if (isSqlite())
+        return {};
+    return QStringLiteral("lock table ") + quotedTable +
+           (exclusive ? QStringLiteral(" in exclusive mode") : QStringLiteral(" in share mode"));
+}
+
 QString Dialect::stockStructureLock() const
 {
     // One fixed key of the transaction-scoped advisory locks, for this one purpose.
@@ -1028,6 +1042,15 @@ void Database::begin()
         m_rollbackOnly = false;
     }
     ++m_depth;
+}
+
+void Database::beginSnapshot()
+{
+    if (m_depth > 0)
+        throw DbError(QStringLiteral("一致读取不能在进行中的事务里开始"));
+    exec(m_dialect.beginSnapshot());
+    m_rollbackOnly = false;
+    m_depth = 1;
 }
 
 void Database::commit()

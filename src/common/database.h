@@ -75,6 +75,14 @@ public:
     QString objectExistsQuery() const;
     // Row lock clause for select ... for update; empty where the engine locks on write.
     QString forUpdate() const;
+    // Statement beginning a read-only transaction that sees one consistent state of the whole
+    // database however long it reads (SQLite: a deferred transaction, whose first read fixes
+    // the snapshot in WAL mode; PostgreSQL: repeatable read).
+    QString beginSnapshot() const;
+    // Statement locking a whole table (quoted) until the end of the transaction: exclusive
+    // lets others read only, otherwise (share) nobody writes; empty where BEGIN IMMEDIATE
+    // already queues every writer.
+    QString lockTable(const QString& quotedTable, bool exclusive) const;
     // Statement taking the lock that queues changes to the set of stock rows (goods rows
     // created, warehouse tables created or dropped) until the end of the transaction; empty
     // where BEGIN IMMEDIATE already queues every writer.
@@ -268,6 +276,9 @@ public:
 
     // Transactions nest: only the outermost begin/commit reaches the server.
     void begin();
+    // Begins a read-only transaction over one snapshot (Dialect::beginSnapshot); ended by
+    // commit() or rollback() like any other. Refused inside a transaction.
+    void beginSnapshot();
     void commit();
     void rollback();
     bool inTransaction() const { return m_depth > 0; }

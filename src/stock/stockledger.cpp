@@ -89,13 +89,18 @@ GoodsUnits goodsFromRow(const Row& r)
 
 QString packText(const Decimal& quantity, const GoodsUnits& goods)
 {
-    // A row at zero reads "0", as rows are created and reset.
-    if (quantity.isZero())
-        return QStringLiteral("0");
-    return SplitIntoPacks(quantity, goods.packing, goods.names);
+    return StockPackText(quantity, goods.packing, goods.names);
 }
 
 } // namespace
+
+QString StockPackText(const Decimal& quantity, const QString& packing, const QString& names)
+{
+    // A row at zero reads "0", as rows are created and reset.
+    if (quantity.isZero())
+        return QStringLiteral("0");
+    return SplitIntoPacks(quantity, packing, names);
+}
 
 QString GoodsUnits::smallestUnit() const
 {

@@ -47,6 +47,10 @@ private:
     Statement m_statement;
 };
 
+// The 组合库存 a stock row holding this quantity carries: "0" at zero, else the pack text
+// (SplitIntoPacks) of 商品.柜组 and 商品.换算数.
+QString StockPackText(const Decimal& quantity, const QString& packing, const QString& names);
+
 // A line quantity in smallest units: quantity × goods.factor(lineUnit).
 Decimal BaseQuantity(const GoodsUnits& goods, const QString& lineUnit, const Decimal& quantity);
 
