@@ -252,7 +252,7 @@ BillResult BillService::Save(const BillDraft& draft)
     BillLineModel lines(silent, LineEditorConfigOf(s, m_kind));
     const LineLayout& layout = m_kind.lines.editor.layout;
 
-    const bool isNew = draft.number.isEmpty();
+    const bool isNew = draft.number.isEmpty() || draft.newUnderNumber;
     HeaderValues header;
     try {
         lines.setEditing(true);
@@ -268,7 +268,7 @@ BillResult BillService::Save(const BillDraft& draft)
             header.insert(c, m_kind.header.defaults.value(c, QString()));
         for (auto it = draft.header.cbegin(); it != draft.header.cend(); ++it)
             header.insert(it.key(), it.value());
-        header.insert(numberColumn, isNew ? NumberAt(draft.moment) : draft.number);
+        header.insert(numberColumn, isNew && !draft.newUnderNumber ? NumberAt(draft.moment) : draft.number);
         header.insert(m_kind.header.dateColumn, draft.moment.date().toString(QStringLiteral("yyyy-MM-dd")));
         header.insert(m_kind.header.timeColumn, draft.moment.time().toString(QStringLiteral("HH:mm:ss")));
         if (!draft.header.contains(m_kind.header.operatorColumn))
@@ -280,11 +280,13 @@ BillResult BillService::Save(const BillDraft& draft)
     } catch (const DbError& e) {
         return BillResult::failed(e.message());
     }
-    return Store(header, lines, isNew, draft.number, draft.version, draft.moment);
+    return Store(header, lines, isNew, draft.newUnderNumber ? QString() : draft.number, draft.version, draft.moment,
+                 draft.newUnderNumber);
 }
 
 BillResult BillService::Store(const HeaderValues& screenHeader, BillLineModel& lines, bool isNew,
-                              const QString& oldNumber, std::optional<int> version, const QDateTime& moment)
+                              const QString& oldNumber, std::optional<int> version, const QDateTime& moment,
+                              bool keepNumber)
 {
     Session& s = m_session;
     Database& db = s.db;
@@ -403,7 +405,7 @@ BillResult BillService::Store(const HeaderValues& screenHeader, BillLineModel& l
                 if (insertHeader->exec(values) == 1)
                     break;
             }
-            if (!isNew || attempt >= 86400)
+            if (!isNew || keepNumber || attempt >= 86400)
                 throw BillRefusal(QStringLiteral("单据号") + n + QStringLiteral("已经存在,不能保存!"),
                                   BillRefusalKind::NumberTaken);
             at = at.addSecs(1);

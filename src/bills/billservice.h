@@ -97,6 +97,9 @@ struct BillDraft
     HeaderValues header;         // the header's columns (partner, account, remarks …)
     QList<BillLineInput> lines;
     QDateTime moment = QDateTime::currentDateTime(); // the new bill's number, 日期 and 时间
+    // A new bill stored under exactly `number` (made elsewhere, such as a counter's sale made
+    // while the server was away), refused as NumberTaken when that number was ever handed out.
+    bool newUnderNumber = false;
 };
 
 // The line editor settings of a kind on this workstation: the kind's lines.editor with the
@@ -133,8 +136,9 @@ public:
     // prompter (they may say why they refuse): false refuses.
     bool CheckBeforeSave(Session& session, const HeaderValues& header, BillLineModel& lines);
     // The lines of the editor stored under the header: the transaction of a save.
+    // keepNumber: a new bill takes the header's number or is refused, never the next free one.
     BillResult Store(const HeaderValues& header, BillLineModel& lines, bool isNew, const QString& oldNumber,
-                     std::optional<int> version, const QDateTime& moment);
+                     std::optional<int> version, const QDateTime& moment, bool keepNumber = false);
     // The number a new bill of this kind gets at a moment (the kind's own rule, else the
     // prefix with the date and time).
     QString NumberAt(const QDateTime& moment) const;

@@ -2,10 +2,12 @@
 
 #include "packs.h"
 #include "billfamilies.h"
+#include "billservice.h"
 #include "cashledger.h"
 #include "masterlist.h"
 #include "numbers.h"
 #include "posdefaults.h"
+#include "posoffline.h"
 #include "prompter.h"
 #include "report.h"
 #include "rights.h"
@@ -124,6 +126,18 @@ const BillKind& posSaleKind()
     return kind;
 }
 
+const BillKind& offlinePosSaleKind()
+{
+    static const BillKind kind = [] {
+        BillKind k = makePosKind();
+        k.header.makeNumber = [](Session& s, const QDateTime& moment) {
+            return OfflinePosNumber(moment, PosTillCode(s.programFolder), s.login.SalesSite);
+        };
+        return k;
+    }();
+    return kind;
+}
+
 QString walkInCustomerName()
 {
     return QStringLiteral("商场POS直接客户");
@@ -135,8 +149,9 @@ QString PosChangeText(const Decimal& due, const QString& tendered)
     return t ? (*t - due).toString() : QStringLiteral("0");
 }
 
-PosSale::PosSale(Session& session, const QString& warehouse, const QString& account, QObject* parent)
-    : QObject(parent), m_session(session), m_engine(std::make_unique<BillEngine>(session, posSaleKind())),
+PosSale::PosSale(Session& session, const QString& warehouse, const QString& account, QObject* parent, PosMode mode)
+    : QObject(parent), m_session(session), m_mode(mode),
+      m_engine(std::make_unique<BillEngine>(session, mode == PosMode::Offline ? offlinePosSaleKind() : posSaleKind())),
       m_warehouse(warehouse.trimmed()), m_account(account.trimmed())
 {
     connect(m_engine.get(), &BillEngine::billChanged, this, [this] { emit saleChanged(); });
@@ -619,6 +634,46 @@ bool PosSale::VoidSale(const QDateTime& now)
     return true;
 }
 
+Decimal PostPosPayment(Session& s, const QString& number, const std::optional<Decimal>& due, const QString& account,
+                       const QString& handler, const QDate& day, StockPoster& poster)
+{
+    const QString date = day.toString(QStringLiteral("yyyy-MM-dd"));
+    // What is stored is paid: a sale changed at another till since the dialog opened is
+    // refused rather than paid at the old figure.
+    const Rows stored = s.db.query(
+        QStringLiteral("select 金额合计,本次收款,发票号码,审核标志 from 销售主 where 单号=?"), {number});
+    if (stored.isEmpty())
+        throw BillRefusal(QStringLiteral("此单据已经被删除,不能收银!"));
+    const Decimal paid =
+        Decimal::fromVariant(stored.first().value(0)) - Decimal::fromVariant(stored.first().value(1));
+    if (due && Decimal::fromVariant(stored.first().value(3)).isZero() && paid != *due)
+        throw BillRefusal(QStringLiteral("此单据已经在其他地方被修改,请重新收银!"));
+    const BillKind& kind = posSaleKind();
+    const HeaderValues header = BillService(s, kind).AuditInside(number, day, poster);
+    // What the sale forgives is written off in the log under its number.
+    if (const Decimal forgiven = Decimal::fromVariant(stored.first().value(1)); forgiven > Decimal())
+        WriteOperationLog(s.db, s.login.ComputerName, s.login.OperatorName, s.login.JobNo, QStringLiteral("重要"),
+                          QStringLiteral("前台收银去零头") + forgiven.format(QStringLiteral("0.00")) +
+                              QStringLiteral("元,单据号为:") + number);
+    // Receivable and receipt name the member the stored card names (none without a card).
+    const QString member = memberNameOf(s.db, headerText(header, QStringLiteral("发票号")));
+    WriteBillDebt(s.db, *kind.money.debt, number, header, DebtState::Settled, &member);
+    const QString receipt = MakeMoneyCode(s.db, QStringLiteral("SK"), {QStringLiteral("销售收款表.收款单编码")});
+    s.db.exec(QStringLiteral("insert into 销售收款表(客户名称,收款单编码,收款日期,收款金额,发票号,经手人,收款方式,"
+                             "收款去向,审核标志,备注,处理单号) values(?,?,?,?,?,?,?,?,?,?,?)"),
+              {member, receipt, date, paid.toVariant(), headerText(header, QStringLiteral("发票号码")), handler,
+               QStringLiteral("现金"), account, 1, QStringLiteral("自动审核生成收款单"), number});
+    CashMovement move;
+    move.document = receipt;
+    move.date = date;
+    move.kind = QStringLiteral("销售收款出入");
+    move.side = CashSide::Debit;
+    move.amount = paid;
+    move.account = account;
+    CashLedger(s.db).Post(move);
+    return paid;
+}
+
 bool PosSale::PayPosSale(const QString& number, const Decimal& due, const Decimal& tendered,
                          const QDate& today)
 {
@@ -631,47 +686,16 @@ bool PosSale::PayPosSale(const QString& number, const Decimal& due, const Decima
         s.prompter.warn(problem);
         return false;
     }
-    const QString date = today.toString(QStringLiteral("yyyy-MM-dd"));
     try {
-        StockPoster poster(s.db); // its statements outlive the transaction
-        TransactionGuard tx(s.db);
-        LockMoney(s.db);
-        // What is stored is paid: a sale changed at another till since the dialog opened is
-        // refused rather than paid at the old figure.
-        const Rows stored = s.db.query(
-            QStringLiteral("select 金额合计,本次收款,发票号码,审核标志 from 销售主 where 单号=?"), {number});
-        if (stored.isEmpty())
-            throw BillRefusal(QStringLiteral("此单据已经被删除,不能收银!"));
-        const Decimal paid =
-            Decimal::fromVariant(stored.first().value(0)) - Decimal::fromVariant(stored.first().value(1));
-        if (Decimal::fromVariant(stored.first().value(3)).isZero() && paid != due)
-            throw BillRefusal(QStringLiteral("此单据已经在其他地方被修改,请重新收银!"));
-        const HeaderValues header = m_engine->AuditStored(number, today, poster);
-        // What the sale forgives is written off in the log under its number.
-        if (const Decimal forgiven = Decimal::fromVariant(stored.first().value(1)); forgiven > Decimal())
-            WriteOperationLog(s.db, s.login.ComputerName, s.login.OperatorName, s.login.JobNo, QStringLiteral("重要"),
-                              QStringLiteral("前台收银去零头") + forgiven.format(QStringLiteral("0.00")) +
-                                  QStringLiteral("元,单据号为:") + number);
-        // Receivable and receipt name the member the stored card names (none without a card).
-        const QString member = memberNameOf(s.db, headerText(header, QStringLiteral("发票号")));
-        WriteBillDebt(s.db, *m_engine->kind().money.debt, number, header, DebtState::Settled, &member);
-        const QString receipt =
-            MakeMoneyCode(s.db, QStringLiteral("SK"), {QStringLiteral("销售收款表.收款单编码")});
-        s.db.exec(QStringLiteral(
-                      "insert into 销售收款表(客户名称,收款单编码,收款日期,收款金额,发票号,经手人,收款方式,"
-                      "收款去向,审核标志,备注,处理单号) values(?,?,?,?,?,?,?,?,?,?,?)"),
-                  {member, receipt, date, paid.toVariant(), headerText(header, QStringLiteral("发票号码")),
-                   s.login.OperatorName, QStringLiteral("现金"), m_account, 1,
-                   QStringLiteral("自动审核生成收款单"), number});
-        CashMovement move;
-        move.document = receipt;
-        move.date = date;
-        move.kind = QStringLiteral("销售收款出入");
-        move.side = CashSide::Debit;
-        move.amount = paid;
-        move.account = m_account;
-        CashLedger(s.db).Post(move);
-        tx.commit();
+        if (m_mode == PosMode::Offline) {
+            QueuePaidPosSale(s, number, due, tendered, m_warehouse, m_account);
+        } else {
+            StockPoster poster(s.db); // its statements outlive the transaction
+            TransactionGuard tx(s.db);
+            LockMoney(s.db);
+            PostPosPayment(s, number, due, m_account, s.login.OperatorName, today, poster);
+            tx.commit();
+        }
     } catch (...) {
         ShowFailure(s.prompter);
         return false;

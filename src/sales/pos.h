@@ -21,9 +21,32 @@ namespace mzt {
 
 class Database;
 class Report;
+class StockPoster;
 struct Session;
 
 const BillKind& posSaleKind();
+// The counter sale as sold on the till's local copy while the server is away: numbered
+// "POS<date><time>-<till>(<site>)" (OfflinePosNumber, the till from posset.ini's 收银机号), so
+// that no two tills and no sale made at the server ever share a number.
+const BillKind& offlinePosSaleKind();
+
+// Where a counter sells: on the server, or on the till's local copy (posoffline.h) while the
+// server is away, where paying queues the sale for the server instead of posting it.
+enum class PosMode
+{
+    Server,
+    Offline,
+};
+
+// The payment of a stored counter sale, inside the caller's transaction after LockMoney: the
+// stored total less what it forgives (本次收款) checked against due (nullopt: not compared)
+// while it is unpaid, the audit (审核标志 0→1 on exactly one row, the stored lines out of their
+// warehouse through the poster), the forgiven amount logged, the receivable written settled,
+// the audited receipt "SK…" (经手人 handler, dated day) and the cash booked on the account.
+// The online payment and the posting of a queued offline sale both go through it. Throws a
+// BillRefusal (paid, voided or changed elsewhere …) or a DbError; returns the amount received.
+Decimal PostPosPayment(Session& session, const QString& number, const std::optional<Decimal>& due,
+                       const QString& account, const QString& handler, const QDate& day, StockPoster& poster);
 
 // The receipt of a stored counter sale, rebuilt from its bill lines and header (date, time,
 // operator, what was forgiven, the member's discount); companyName is used when the company
@@ -86,13 +109,18 @@ class PosSale final : public QObject
 {
     Q_OBJECT
 public:
-    PosSale(Session& session, const QString& warehouse, const QString& account, QObject* parent = nullptr);
+    // Offline: the session is over the till's local copy (PosLocalCopy); numbers carry the till
+    // and PayPosSale queues the paid sale in the local file (QueuePaidPosSale) instead of
+    // posting it; everything else works as on the server.
+    PosSale(Session& session, const QString& warehouse, const QString& account, QObject* parent = nullptr,
+            PosMode mode = PosMode::Server);
     ~PosSale() override;
 
     BillEngine& engine() { return *m_engine; }
     BillLineModel& lines() { return m_engine->lines(); }
     const QString& warehouse() const { return m_warehouse; }
     const QString& account() const { return m_account; }
+    PosMode mode() const { return m_mode; }
 
     // Opening: the walk-in customer ensured, the parked list read, a new sale started. A
     // database error is shown and gives false.
@@ -206,6 +234,7 @@ private:
     void showScanned(int row);
 
     Session& m_session;
+    PosMode m_mode = PosMode::Server;
     std::unique_ptr<BillEngine> m_engine;
     QString m_warehouse;
     QString m_account;
