@@ -90,20 +90,20 @@ QString placeholders(qsizetype count)
 
 // ---- The copied tables ------------------------------------------------------------------------
 
-// A table of the copy: its key (empty: rows have no key, the table is replaced whole when
-// it changed) and which of its rows the counter needs.
+// A table of the copy: its key (empty: rows have no key, the table is copied whole when it
+// changed) and which of its rows the counter needs (filter column = value, or all).
 struct CopiedTable
 {
     QString table;
     QString key;
-    QString condition; // " where …", bound to values
-    QVariantList values;
+    QString filterColumn;
+    QVariant filterValue;
 };
 
 QList<CopiedTable> copiedTables()
 {
     return {
-        {QStringLiteral("商品"), QStringLiteral("编码"), QStringLiteral(" where 淘汰否=?"), {QStringLiteral("否")}},
+        {QStringLiteral("商品"), QStringLiteral("编码"), QStringLiteral("淘汰否"), QStringLiteral("否")},
         {QStringLiteral("会员"), QStringLiteral("快捷码"), {}, {}},
         {QStringLiteral("会员活动"), QStringLiteral("会员类型"), {}, {}},
         {QStringLiteral("默认资料表"), QStringLiteral("指针"), {}, {}},
@@ -112,20 +112,9 @@ QList<CopiedTable> copiedTables()
         {QStringLiteral("业务员"), QStringLiteral("ID"), {}, {}},
         {QStringLiteral("权限密码"), QStringLiteral("工号"), {}, {}},
         {QStringLiteral("站点"), QStringLiteral("站点名称"), {}, {}},
-        {QStringLiteral("客户"), QStringLiteral("ID"), QStringLiteral(" where 公司名=?"), {walkInCustomerName()}},
+        {QStringLiteral("客户"), QStringLiteral("ID"), QStringLiteral("公司名"), walkInCustomerName()},
         {QStringLiteral("报表参数"), {}, {}, {}},
     };
-}
-
-QString digestOf(const Row& row)
-{
-    QCryptographicHash hash(QCryptographicHash::Md5);
-    for (int i = 0; i < row.count(); ++i) {
-        const QVariant v = row.value(i);
-        hash.addData(v.isNull() ? QByteArrayView("\x01") : QByteArrayView(v.toString().toUtf8()));
-        hash.addData(QByteArrayView("\x1f"));
-    }
-    return QString::fromLatin1(hash.result().toHex());
 }
 
 QString keyText(const QVariant& v)
@@ -133,56 +122,98 @@ QString keyText(const QVariant& v)
     return v.isNull() ? QString() : v.toString().trimmed();
 }
 
-// The server's rows of a table by key: digest, and the key as the server gives it (bound
-// back as it came).
-struct Listing
-{
-    QHash<QString, QString> digests;
-    QHash<QString, QVariant> keys;
-    QStringList order;
-    QString aggregate;
-};
+// Changed rows beyond this many (and beyond half the table) are read by copying the table whole.
+constexpr int wholeCopyAbove = 1000;
 
+// Copies one table of the server into the local file. Every row has a fingerprint: on
+// PostgreSQL hashtextextended of the row's text, made by the server; on SQLite the row's
+// values quoted and joined by the server, hashed here. The table's fingerprint is the count
+// and the sum (PostgreSQL) or the hash of the sorted row fingerprints (SQLite).
 class TableCopier
 {
 public:
     TableCopier(Database& server, Database& local, const CopiedTable& t, bool full, PosCopyRefresh& out)
         : m_server(server), m_local(local), m_t(t), m_full(full), m_out(out)
     {
-        m_where = t.condition;
     }
 
     void run()
     {
-        const QString stored = m_full ? QString() : storedAggregate();
-        std::optional<Listing> listing;
-        QString aggregate;
-        if (m_server.dialect().isSqlite()) {
-            listing = listFromRows();
-            aggregate = listing->aggregate;
-        } else {
-            aggregate = serverAggregate();
-        }
-        if (!stored.isEmpty() && stored == aggregate)
+        resolveColumns();
+        const QString stored = storedAggregate();
+        const QString aggregate = serverAggregate();
+        if (!m_full && !stored.isEmpty() && stored == aggregate)
             return;
-        if (!listing)
-            listing = m_t.key.isEmpty() ? listFromRows() : listDigests();
         const qint64 before = m_out.rowsCopied + m_out.rowsRemoved;
-        if (m_t.key.isEmpty())
-            replaceWhole(*listing);
+        if (m_full || stored.isEmpty() || m_t.key.isEmpty())
+            copyWhole();
         else
-            applyChanges(*listing);
+            copyChanges();
         if (m_out.rowsCopied + m_out.rowsRemoved > before)
             ++m_out.tablesChanged;
         TransactionGuard tx(m_local);
         m_local.exec(QStringLiteral("delete from 离线副本表 where 表名=?"), {m_t.table});
-        m_local.exec(QStringLiteral("insert into 离线副本表(表名,指纹,行数,刷新时间) values(?,?,?,?)"),
-                     {m_t.table, aggregate, qint64(listing->digests.size()), nowText()});
+        m_local.exec(
+            QStringLiteral("insert into 离线副本表(表名,指纹,行数,刷新时间) values(?,?,?,?)"),
+            {m_t.table, aggregate, aggregate.section(QLatin1Char(':'), 0, 0).toLongLong(), nowText()});
         tx.commit();
     }
 
 private:
+    bool sqliteServer() const { return m_server.dialect().isSqlite(); }
     QString table() const { return quoteIdentifier(m_t.table); }
+    // " where t.<filter>=?" on the server (aliased t), " where <filter>=?" locally.
+    QString serverWhere() const
+    {
+        return m_t.filterColumn.isEmpty()
+                   ? QString()
+                   : QStringLiteral(" where t.") + m_t.filterColumn + QStringLiteral("=?");
+    }
+    QString localWhere() const
+    {
+        return m_t.filterColumn.isEmpty()
+                   ? QString()
+                   : QStringLiteral(" where ") + m_t.filterColumn + QStringLiteral("=?");
+    }
+    QVariantList filterValues() const
+    {
+        return m_t.filterColumn.isEmpty() ? QVariantList() : QVariantList{m_t.filterValue};
+    }
+
+    // The columns both have, as each spells them (PostgreSQL keeps unquoted names in lower
+    // case), the server's select list and the local insert list made of them, and the
+    // server's expression of a row's fingerprint.
+    void resolveColumns()
+    {
+        QHash<QString, QString> server;
+        QStringList quoted;
+        for (const QString& c : m_server.columns(m_t.table)) {
+            server.insert(c.toLower(), c);
+            quoted << QStringLiteral("quote(t.") + quoteIdentifier(c) + QLatin1Char(')');
+        }
+        QStringList selected, inserted;
+        for (const QString& c : m_local.columns(m_t.table)) {
+            const auto it = server.constFind(c.toLower());
+            if (it == server.constEnd())
+                continue;
+            m_columns << c;
+            selected << QStringLiteral("t.") + quoteIdentifier(*it);
+            inserted << quoteIdentifier(c);
+        }
+        m_selectList = selected.join(QLatin1Char(','));
+        m_insertList = inserted.join(QLatin1Char(','));
+        m_digest = sqliteServer() ? quoted.join(QStringLiteral("||','||"))
+                                  : QStringLiteral("hashtextextended(t::text, 0)::text");
+        m_keyIndex = int(m_columns.indexOf(m_t.key));
+    }
+
+    QString digestOf(const QVariant& v) const
+    {
+        if (!sqliteServer())
+            return v.toString();
+        return QString::fromLatin1(
+            QCryptographicHash::hash(v.toString().toUtf8(), QCryptographicHash::Md5).toHex().left(16));
+    }
 
     QString storedAggregate()
     {
@@ -191,232 +222,221 @@ private:
             .toString();
     }
 
-    // PostgreSQL: one digest of every row, in key order, made on the server.
     QString serverAggregate()
     {
-        const QString order = m_t.key.isEmpty() ? QStringLiteral("md5(t::text)") : QStringLiteral("t.") + m_t.key;
-        const QString sql = QStringLiteral("select count(*), md5(coalesce(string_agg(md5(t::text), ',' order by ") +
-                            order + QStringLiteral("), '')) from ") + table() + QStringLiteral(" t") +
-                            QString(m_where).replace(QStringLiteral(" where "), QStringLiteral(" where t."));
-        const Rows r = m_server.query(sql, m_t.values);
-        return r.first().value(0).toString() + QLatin1Char(':') + r.first().value(1).toString();
-    }
-
-    // PostgreSQL: the key and digest of every row.
-    Listing listDigests()
-    {
-        Listing l;
-        const Rows rows = m_server.query(QStringLiteral("select t.") + m_t.key + QStringLiteral(", md5(t::text) from ") +
-                                             table() + QStringLiteral(" t") +
-                                             QString(m_where).replace(QStringLiteral(" where "), QStringLiteral(" where t.")),
-                                         m_t.values);
-        l.digests.reserve(rows.size());
-        for (const Row& r : rows)
-            add(l, r.value(0), r.value(1).toString());
-        return l;
-    }
-
-    // Any server (and keyless tables): every row read and hashed here.
-    Listing listFromRows()
-    {
-        Listing l;
-        const Rows rows = m_server.query(QStringLiteral("select * from ") + table() + m_where, m_t.values);
-        l.digests.reserve(rows.size());
-        for (const Row& r : rows) {
-            const QString digest = digestOf(r);
-            add(l, m_t.key.isEmpty() ? QVariant(digest) : r.value(m_t.key), digest);
+        if (!sqliteServer()) {
+            const Rows r = m_server.query(
+                QStringLiteral("select count(*), coalesce(sum(hashtextextended(t::text, 0)), 0) from ") +
+                    table() + QStringLiteral(" t") + serverWhere(),
+                filterValues());
+            return r.first().value(0).toString() + QLatin1Char(':') + r.first().value(1).toString();
         }
-        QStringList keys = l.order;
-        std::sort(keys.begin(), keys.end());
+        list();
+        QStringList entries;
+        entries.reserve(m_listing.size());
+        for (auto it = m_listing.cbegin(); it != m_listing.cend(); ++it)
+            entries << it.key() + QLatin1Char('\x1e') + it.value();
+        entries.sort();
         QCryptographicHash all(QCryptographicHash::Md5);
-        for (const QString& k : keys) {
-            all.addData(k.toUtf8());
-            all.addData(QByteArrayView("\x1e"));
-            all.addData(l.digests.value(k).toLatin1());
+        for (const QString& e : entries) {
+            all.addData(e.toUtf8());
+            all.addData(QByteArrayView("\x1f"));
         }
-        l.aggregate = QString::number(rows.size()) + QLatin1Char(':') + QString::fromLatin1(all.result().toHex());
-        return l;
+        return QString::number(m_rows) + QLatin1Char(':') + QString::fromLatin1(all.result().toHex());
     }
 
-    static void add(Listing& l, const QVariant& key, const QString& digest)
+    // Key and fingerprint of every row of the server (rows without a key: their fingerprint
+    // is their key).
+    void list()
     {
-        const QString k = keyText(key);
-        auto it = l.digests.find(k);
-        if (it == l.digests.end()) {
-            l.digests.insert(k, digest);
-            l.keys.insert(k, key);
-            l.order << k;
-        } else {
-            // Two rows under one key are one entry: both are read and written together.
-            *it = QString::fromLatin1(
-                QCryptographicHash::hash((*it + digest).toLatin1(), QCryptographicHash::Md5).toHex());
-        }
-    }
-
-    // The columns both have, as each spells them (PostgreSQL keeps unquoted names in lower
-    // case), and the select list and insert head made of them.
-    QStringList serverColumns()
-    {
-        if (m_columns.isEmpty()) {
-            QHash<QString, QString> server;
-            for (const QString& c : m_server.columns(m_t.table))
-                server.insert(c.toLower(), c);
-            QStringList selected, inserted;
-            for (const QString& c : m_local.columns(m_t.table)) {
-                const auto it = server.constFind(c.toLower());
-                if (it == server.constEnd())
-                    continue;
-                m_columns << c;
-                selected << quoteIdentifier(*it);
-                inserted << quoteIdentifier(c);
+        if (m_listed)
+            return;
+        m_listed = true;
+        const QString key = m_t.key.isEmpty() ? QStringLiteral("''") : QStringLiteral("t.") + m_t.key;
+        const Rows rows =
+            m_server.query(QStringLiteral("select ") + key + QLatin1Char(',') + m_digest +
+                               QStringLiteral(" from ") + table() + QStringLiteral(" t") + serverWhere(),
+                           filterValues());
+        m_rows = rows.size();
+        m_listing.reserve(rows.size());
+        for (const Row& r : rows) {
+            const QString digest = digestOf(r.value(1));
+            const QString k = m_t.key.isEmpty() ? digest : keyText(r.value(0));
+            auto it = m_listing.find(k);
+            if (it == m_listing.end()) {
+                m_listing.insert(k, digest);
+                m_keys.insert(k, r.value(0));
+            } else {
+                // Two rows under one key are one entry: both are read and written together.
+                *it = QString::fromLatin1(
+                    QCryptographicHash::hash((*it + digest).toLatin1(), QCryptographicHash::Md5)
+                        .toHex()
+                        .left(16));
             }
-            m_selectList = selected.join(QLatin1Char(','));
-            m_insertList = inserted.join(QLatin1Char(','));
         }
-        return m_columns;
     }
 
-    void applyChanges(const Listing& l)
+    // The whole table again, in one local transaction (a counter reading it meanwhile sees the
+    // old copy until the commit). The goods' search index is rebuilt once at the end instead of
+    // row by row.
+    void copyWhole()
     {
-        QHash<QString, QString> kept;
-        if (!m_full) {
-            for (const Row& r : m_local.query(QStringLiteral("select 键,指纹 from 离线副本指纹 where 表名=?"), {m_t.table}))
-                kept.insert(r.value(0).toString(), r.value(1).toString());
+        std::unique_ptr<RowStream> stream =
+            m_server.stream(QStringLiteral("select ") + m_selectList + QLatin1Char(',') + m_digest +
+                                QStringLiteral(" from ") + table() + QStringLiteral(" t") + serverWhere(),
+                            filterValues());
+        const bool goods = m_t.table == QStringLiteral("商品");
+        TransactionGuard tx(m_local);
+        QStringList triggers;
+        if (goods) {
+            triggers = m_local.column(
+                QStringLiteral("select sql from sqlite_master where type='trigger' and tbl_name='商品' "
+                               "and name like '商品检索%'"));
+            for (const QString& name :
+                 m_local.column(QStringLiteral("select name from sqlite_master where type='trigger' "
+                                               "and tbl_name='商品' and name like '商品检索%'")))
+                m_local.exec(QStringLiteral("drop trigger ") + quoteIdentifier(name));
         }
-        // Rows of the local table the server no longer has (under its condition).
-        QList<QVariant> removed;
-        for (const Row& r : m_local.query(QStringLiteral("select distinct ") + m_t.key + QStringLiteral(" from ") +
-                                              table() + m_where,
-                                          m_t.values)) {
-            if (!l.digests.contains(keyText(r.value(0))))
-                removed << r.value(0);
+        const int removed =
+            m_local.exec(QStringLiteral("delete from ") + table() + localWhere(), filterValues());
+        m_local.exec(QStringLiteral("delete from 离线副本指纹 where 表名=?"), {m_t.table});
+        qint64 copied = 0;
+        {
+            Statement insert(m_local, QStringLiteral("insert into ") + table() + QLatin1Char('(') +
+                                          m_insertList + QStringLiteral(") values(") +
+                                          placeholders(m_columns.size()) + QLatin1Char(')'));
+            Statement digest(
+                m_local, QStringLiteral("insert or replace into 离线副本指纹(表名,键,指纹) values(?,?,?)"));
+            QHash<QString, QString> digests;
+            QVariantList values;
+            const int n = int(m_columns.size());
+            for (;;) {
+                const Rows part = stream->fetch(2000);
+                if (part.isEmpty())
+                    break;
+                for (const Row& r : part) {
+                    values.clear();
+                    for (int c = 0; c < n; ++c)
+                        values << r.value(c);
+                    insert.exec(values);
+                    ++copied;
+                    if (m_t.key.isEmpty())
+                        continue;
+                    const QString k = keyText(r.value(m_keyIndex));
+                    const QString d = digestOf(r.value(n));
+                    auto it = digests.find(k);
+                    if (it == digests.end())
+                        digests.insert(k, d);
+                    else
+                        *it = QString::fromLatin1(
+                            QCryptographicHash::hash((*it + d).toLatin1(), QCryptographicHash::Md5)
+                                .toHex()
+                                .left(16));
+                }
+            }
+            for (auto it = digests.cbegin(); it != digests.cend(); ++it)
+                digest.exec({m_t.table, it.key(), it.value()});
+        }
+        if (goods) {
+            m_local.exec(QStringLiteral("insert into 商品检索(商品检索) values('rebuild')"));
+            for (const QString& sql : triggers)
+                m_local.exec(sql);
+        }
+        tx.commit();
+        m_out.rowsCopied += copied;
+        m_out.rowsRemoved += std::max<qint64>(0, removed - copied);
+    }
+
+    void copyChanges()
+    {
+        list();
+        QHash<QString, QString> kept;
+        for (const Row& r :
+             m_local.query(QStringLiteral("select 键,指纹 from 离线副本指纹 where 表名=?"), {m_t.table}))
+            kept.insert(r.value(0).toString(), r.value(1).toString());
+        QStringList changed;
+        for (auto it = m_listing.cbegin(); it != m_listing.cend(); ++it) {
+            if (kept.value(it.key()) != it.value())
+                changed << it.key();
+        }
+        if (changed.size() > wholeCopyAbove && changed.size() * 2 > m_listing.size()) {
+            copyWhole();
+            return;
+        }
+        QStringList removed;
+        for (auto it = kept.cbegin(); it != kept.cend(); ++it) {
+            if (!m_listing.contains(it.key()))
+                removed << it.key();
         }
         for (qsizetype i = 0; i < removed.size(); i += 500) {
-            const QVariantList part = removed.mid(i, 500);
-            QVariantList texts{m_t.table};
-            for (const QVariant& k : part)
-                texts << keyText(k);
+            const QStringList part = removed.mid(i, 500);
+            QVariantList keys, texts{m_t.table};
+            for (const QString& k : part) {
+                keys << k;
+                texts << k;
+            }
             TransactionGuard tx(m_local);
-            m_out.rowsRemoved += m_local.exec(QStringLiteral("delete from ") + table() + QStringLiteral(" where ") +
-                                                  m_t.key + QStringLiteral(" in (") + placeholders(part.size()) +
-                                                  QLatin1Char(')'),
-                                              part);
+            m_out.rowsRemoved +=
+                m_local.exec(QStringLiteral("delete from ") + table() + QStringLiteral(" where ") + m_t.key +
+                                 QStringLiteral(" in (") + placeholders(part.size()) + QLatin1Char(')'),
+                             keys);
             m_local.exec(QStringLiteral("delete from 离线副本指纹 where 表名=? and 键 in (") +
                              placeholders(part.size()) + QLatin1Char(')'),
                          texts);
             tx.commit();
         }
-
-        QStringList changed;
-        for (const QString& k : l.order) {
-            if (kept.value(k) != l.digests.value(k))
-                changed << k;
-        }
-        if (changed.isEmpty())
-            return;
-        const QStringList columns = serverColumns();
-        const QString select = QStringLiteral("select ") + m_selectList + QStringLiteral(" from ") + table();
-        const int keyIndex = int(columns.indexOf(m_t.key));
-        if (changed.size() * 2 > l.order.size()) {
-            // Most rows changed (a first copy): the whole table streamed.
-            const QSet<QString> wanted(changed.cbegin(), changed.cend());
-            std::unique_ptr<RowStream> stream = m_server.stream(select + m_where, m_t.values);
-            for (;;) {
-                Rows part = stream->fetch(2000);
-                if (part.isEmpty())
-                    break;
-                Rows take;
-                for (const Row& r : part) {
-                    if (wanted.contains(keyText(r.value(keyIndex))))
-                        take << r;
-                }
-                write(take, keyIndex, l);
-            }
-            return;
-        }
         for (qsizetype i = 0; i < changed.size(); i += 500) {
-            QVariantList keys = m_t.values;
             const QStringList part = changed.mid(i, 500);
+            QVariantList keys = filterValues();
             for (const QString& k : part)
-                keys << l.keys.value(k);
-            const QString condition = (m_where.isEmpty() ? QStringLiteral(" where ") : m_where + QStringLiteral(" and ")) +
-                                      m_t.key + QStringLiteral(" in (") + placeholders(part.size()) + QLatin1Char(')');
-            write(m_server.query(select + condition, keys), keyIndex, l);
+                keys << m_keys.value(k);
+            const Rows rows =
+                m_server.query(QStringLiteral("select ") + m_selectList + QLatin1Char(',') + m_digest +
+                                   QStringLiteral(" from ") + table() + QStringLiteral(" t") +
+                                   (serverWhere().isEmpty() ? QStringLiteral(" where ")
+                                                            : serverWhere() + QStringLiteral(" and ")) +
+                                   QStringLiteral("t.") + m_t.key + QStringLiteral(" in (") +
+                                   placeholders(part.size()) + QLatin1Char(')'),
+                               keys);
+            write(part, rows);
         }
     }
 
-    // Rows of the server written over their keys' local rows, with their digests, in one
-    // local transaction.
-    void write(const Rows& rows, int keyIndex, const Listing& l)
+    // The rows of the server under these keys written over the local ones, with their
+    // fingerprints, in one local transaction.
+    void write(const QStringList& keys, const Rows& rows)
     {
-        if (rows.isEmpty())
-            return;
-        const QStringList columns = serverColumns();
-        QList<QVariant> keys;
-        QSet<QString> seen;
-        for (const Row& r : rows) {
-            const QString k = keyText(r.value(keyIndex));
-            if (!seen.contains(k)) {
-                seen.insert(k);
-                keys << r.value(keyIndex);
-            }
+        QVariantList bound, texts{m_t.table};
+        for (const QString& k : keys) {
+            bound << m_keys.value(k);
+            texts << k;
         }
         TransactionGuard tx(m_local);
-        for (qsizetype i = 0; i < keys.size(); i += 500) {
-            const QVariantList part = keys.mid(i, 500);
-            QVariantList texts{m_t.table};
-            for (const QVariant& k : part)
-                texts << keyText(k);
-            m_local.exec(QStringLiteral("delete from ") + table() + QStringLiteral(" where ") + m_t.key +
-                             QStringLiteral(" in (") + placeholders(part.size()) + QLatin1Char(')'),
-                         part);
-            m_local.exec(QStringLiteral("delete from 离线副本指纹 where 表名=? and 键 in (") +
-                             placeholders(part.size()) + QLatin1Char(')'),
-                         texts);
-        }
+        m_local.exec(QStringLiteral("delete from ") + table() + QStringLiteral(" where ") + m_t.key +
+                         QStringLiteral(" in (") + placeholders(keys.size()) + QLatin1Char(')'),
+                     bound);
+        m_local.exec(QStringLiteral("delete from 离线副本指纹 where 表名=? and 键 in (") +
+                         placeholders(keys.size()) + QLatin1Char(')'),
+                     texts);
         {
             Statement insert(m_local, QStringLiteral("insert into ") + table() + QLatin1Char('(') +
                                           m_insertList + QStringLiteral(") values(") +
-                                          placeholders(columns.size()) + QLatin1Char(')'));
-            Statement digest(m_local, QStringLiteral("insert into 离线副本指纹(表名,键,指纹) values(?,?,?)"));
+                                          placeholders(m_columns.size()) + QLatin1Char(')'));
+            Statement digest(
+                m_local, QStringLiteral("insert or replace into 离线副本指纹(表名,键,指纹) values(?,?,?)"));
             QVariantList values;
+            const int n = int(m_columns.size());
             for (const Row& r : rows) {
                 values.clear();
-                for (int c = 0; c < columns.size(); ++c)
+                for (int c = 0; c < n; ++c)
                     values << r.value(c);
                 insert.exec(values);
                 ++m_out.rowsCopied;
             }
-            for (const QVariant& k : keys) {
-                const QString text = keyText(k);
-                digest.exec({m_t.table, text, l.digests.value(text)});
-            }
+            // The fingerprint of the listing: rows changed again since are read next time.
+            for (const QString& k : keys)
+                digest.exec({m_t.table, k, m_listing.value(k)});
         }
-        tx.commit();
-    }
-
-    // A table without a key: its rows replaced whole.
-    void replaceWhole(const Listing& l)
-    {
-        const QStringList columns = serverColumns();
-        const Rows rows = m_server.query(QStringLiteral("select ") + m_selectList + QStringLiteral(" from ") + table() + m_where,
-                                         m_t.values);
-        TransactionGuard tx(m_local);
-        m_out.rowsRemoved += m_local.exec(QStringLiteral("delete from ") + table() + m_where, m_t.values);
-        m_local.exec(QStringLiteral("delete from 离线副本指纹 where 表名=?"), {m_t.table});
-        {
-            Statement insert(m_local, QStringLiteral("insert into ") + table() + QLatin1Char('(') +
-                                          m_insertList + QStringLiteral(") values(") +
-                                          placeholders(columns.size()) + QLatin1Char(')'));
-            for (const Row& r : rows) {
-                QVariantList values;
-                for (int c = 0; c < columns.size(); ++c)
-                    values << r.value(c);
-                insert.exec(values);
-                ++m_out.rowsCopied;
-            }
-        }
-        Q_UNUSED(l);
         tx.commit();
     }
 
@@ -425,10 +445,15 @@ private:
     const CopiedTable& m_t;
     bool m_full;
     PosCopyRefresh& m_out;
-    QString m_where;
     QStringList m_columns;
     QString m_selectList;
     QString m_insertList;
+    QString m_digest;
+    int m_keyIndex = -1;
+    bool m_listed = false;
+    qint64 m_rows = 0;
+    QHash<QString, QString> m_listing;
+    QHash<QString, QVariant> m_keys;
 };
 
 QString serverIdentity(const Database& server)
@@ -441,7 +466,9 @@ QString serverIdentity(const Database& server)
 
 QString localInfo(Database& local, const QString& item)
 {
-    return local.scalar(QStringLiteral("select 值 from 离线收银信息 where 项目=?"), {item}).value_or(QVariant()).toString();
+    return local.scalar(QStringLiteral("select 值 from 离线收银信息 where 项目=?"), {item})
+        .value_or(QVariant())
+        .toString();
 }
 
 void setLocalInfo(Database& local, const QString& item, const QString& value)
@@ -489,8 +516,8 @@ bool postInside(Session& s, const PosSaleValues& sale, StockPoster& poster, QStr
     Database& db = s.db;
     LockMoney(db);
     if (db.exists(QStringLiteral("select 1 from 已发单号 where 单号=?"), {sale.number})) {
-        const Rows stored = db.query(QStringLiteral("select 日期,时间,金额合计,审核标志 from 销售主 where 单号=?"),
-                                     {sale.number});
+        const Rows stored = db.query(
+            QStringLiteral("select 日期,时间,金额合计,审核标志 from 销售主 where 单号=?"), {sale.number});
         if (!stored.isEmpty() && !isThisSale(stored.first(), sale))
             throw BillRefusal(QStringLiteral("单号%1已经被另一张单据使用(日期、时间或金额不同),"
                                              "请检查各收银机的收银机号(posset.ini 收银机号)是否重复!")
@@ -501,17 +528,20 @@ bool postInside(Session& s, const PosSaleValues& sale, StockPoster& poster, QStr
         return false;
     }
     if (sale.lines.isEmpty())
-        throw BillRefusal(QStringLiteral("离线单据%1没有商品,不能上传!").arg(sale.number), BillRefusalKind::NoLines);
+        throw BillRefusal(QStringLiteral("离线单据%1没有商品,不能上传!").arg(sale.number),
+                          BillRefusalKind::NoLines);
     // Goods gone or retired meanwhile: the line would be dropped silently by the save.
     for (const PosSaleLine& line : sale.lines) {
         const Rows goods = db.query(QStringLiteral("select 淘汰否 from 商品 where 编码=?"), {line.code});
         const QString named = line.code + (line.name.isEmpty() ? QString() : QLatin1Char(' ') + line.name);
         if (goods.isEmpty())
-            throw BillRefusal(QStringLiteral("第%1行的商品[%2]已经被删除,不能上传!").arg(line.sequence).arg(named),
-                              BillRefusalKind::Goods);
+            throw BillRefusal(
+                QStringLiteral("第%1行的商品[%2]已经被删除,不能上传!").arg(line.sequence).arg(named),
+                BillRefusalKind::Goods);
         if (goods.first().value(0).toString().trimmed() != QStringLiteral("否"))
-            throw BillRefusal(QStringLiteral("第%1行的商品[%2]已经淘汰,不能上传!").arg(line.sequence).arg(named),
-                              BillRefusalKind::Goods);
+            throw BillRefusal(
+                QStringLiteral("第%1行的商品[%2]已经淘汰,不能上传!").arg(line.sequence).arg(named),
+                BillRefusalKind::Goods);
     }
     if (!db.exists(QStringLiteral("select 1 from 银行帐户表 where 账户名称=?"), {sale.account}))
         throw BillRefusal(QStringLiteral("收款去向[%1]已经不存在,不能上传!").arg(sale.account));
@@ -548,14 +578,16 @@ bool postInside(Session& s, const PosSaleValues& sale, StockPoster& poster, QStr
     if (saved.outcome == BillOutcome::Failed)
         throw DbError(saved.text);
     if (!saved.done())
-        throw BillRefusal(saved.text.isEmpty() ? QStringLiteral("离线单据%1不能保存!").arg(sale.number) : saved.text,
+        throw BillRefusal(saved.text.isEmpty() ? QStringLiteral("离线单据%1不能保存!").arg(sale.number)
+                                               : saved.text,
                           saved.refusal);
     if (!saved.stored)
         throw BillRefusal(QStringLiteral("离线单据%1没有可以保存的商品,不能上传!").arg(sale.number),
                           BillRefusalKind::Goods);
-    const Rows stored = db.query(QStringLiteral("select 金额合计,(select count(*) from 销售子 where 单号=?) from 销售主 "
-                                                "where 单号=?"),
-                                 {sale.number, sale.number});
+    const Rows stored =
+        db.query(QStringLiteral("select 金额合计,(select count(*) from 销售子 where 单号=?) from 销售主 "
+                                "where 单号=?"),
+                 {sale.number, sale.number});
     const Decimal total = Decimal::fromVariant(stored.first().value(0));
     if (total != sale.total || stored.first().value(1).toInt() != sale.lines.size())
         throw BillRefusal(QStringLiteral("离线单据%1在服务器上算出的金额%2与收银时的金额%3不符,不能上传!")
@@ -565,12 +597,15 @@ bool postInside(Session& s, const PosSaleValues& sale, StockPoster& poster, QStr
     return true;
 }
 
-void markQueued(Database& local, const QString& number, PosQueueState state, const QString& text, bool attempt)
+void markQueued(Database& local, const QString& number, PosQueueState state, const QString& text,
+                bool attempt)
 {
     TransactionGuard tx(local);
-    local.exec(QStringLiteral("update 离线收银队列 set 状态=?, 说明=?, 上传时间=?, 尝试次数=尝试次数+? where 单号=?"),
-               {stateText(state), text, state == PosQueueState::Posted ? QVariant(nowText()) : QVariant(QString()),
-                attempt ? 1 : 0, number});
+    local.exec(QStringLiteral(
+                   "update 离线收银队列 set 状态=?, 说明=?, 上传时间=?, 尝试次数=尝试次数+? where 单号=?"),
+               {stateText(state), text,
+                state == PosQueueState::Posted ? QVariant(nowText()) : QVariant(QString()), attempt ? 1 : 0,
+                number});
     tx.commit();
 }
 
@@ -596,15 +631,18 @@ QString correctionRefusal(Session& server, Database& local, const QString& numbe
 void retotal(Database& local, const QString& number)
 {
     const Decimal total = Decimal::fromVariant(
-        local.scalar(QStringLiteral("select coalesce(sum(金额),0) from 销售子 where 单号=?"), {number}).value_or(QVariant()));
+        local.scalar(QStringLiteral("select coalesce(sum(金额),0) from 销售子 where 单号=?"), {number})
+            .value_or(QVariant()));
     Decimal forgiven = Decimal::fromVariant(
-        local.scalar(QStringLiteral("select 本次收款 from 销售主 where 单号=?"), {number}).value_or(QVariant()));
+        local.scalar(QStringLiteral("select 本次收款 from 销售主 where 单号=?"), {number})
+            .value_or(QVariant()));
     // What the sale forgave can never be more than what is left of it.
     if (forgiven > total)
         forgiven = Decimal();
     local.exec(QStringLiteral("update 销售主 set 金额合计=?, 本次收款=? where 单号=?"),
                {total.toVariant(), forgiven.toVariant(), number});
-    local.exec(QStringLiteral("update 离线收银队列 set 应收=? where 单号=?"), {(total - forgiven).toVariant(), number});
+    local.exec(QStringLiteral("update 离线收银队列 set 应收=? where 单号=?"),
+               {(total - forgiven).toVariant(), number});
 }
 
 // ---- The outage ----------------------------------------------------------------------------------
@@ -682,7 +720,8 @@ ConnectionSettings PosLocalCopy::settingsFor(const QString& programFolder)
     return c;
 }
 
-PosLocalCopy::PosLocalCopy(const QString& programFolder, const QString& connectionName) : m_folder(programFolder)
+PosLocalCopy::PosLocalCopy(const QString& programFolder, const QString& connectionName)
+    : m_folder(programFolder)
 {
     QDir().mkpath(QFileInfo(filePath(programFolder)).absolutePath());
     m_db = std::make_unique<Database>(settingsFor(programFolder), connectionName);
@@ -703,17 +742,21 @@ void PreparePosLocalFile(Database& local)
     for (const char* trigger : {"商品字组_新增", "商品字组_删除", "商品字组_修改"})
         local.exec(QStringLiteral("drop trigger if exists ") + quoteIdentifier(QString::fromUtf8(trigger)));
     local.exec(QStringLiteral("delete from 商品字组"));
-    local.exec(QStringLiteral("create table if not exists 离线收银队列 ("
-                              "序号 INTEGER PRIMARY KEY AUTOINCREMENT, 单号 TEXT NOT NULL UNIQUE, "
-                              "状态 TEXT NOT NULL, 收银机号 TEXT, 站点 TEXT, 工号 TEXT, 操作员 TEXT, 仓库 TEXT, "
-                              "收款去向 TEXT, 应收 NUMERIC(19,4), 实收 NUMERIC(19,4), 收款时间 TEXT, "
-                              "尝试次数 INTEGER NOT NULL DEFAULT 0, 说明 TEXT, 上传时间 TEXT)"));
+    local.exec(
+        QStringLiteral("create table if not exists 离线收银队列 ("
+                       "序号 INTEGER PRIMARY KEY AUTOINCREMENT, 单号 TEXT NOT NULL UNIQUE, "
+                       "状态 TEXT NOT NULL, 收银机号 TEXT, 站点 TEXT, 工号 TEXT, 操作员 TEXT, 仓库 TEXT, "
+                       "收款去向 TEXT, 应收 NUMERIC(19,4), 实收 NUMERIC(19,4), 收款时间 TEXT, "
+                       "尝试次数 INTEGER NOT NULL DEFAULT 0, 说明 TEXT, 上传时间 TEXT)"));
     local.exec(QStringLiteral("create index if not exists ix_lixian_zhuangtai on 离线收银队列 (状态, 序号)"));
-    local.exec(QStringLiteral("create table if not exists 离线副本表 (表名 TEXT NOT NULL PRIMARY KEY, 指纹 TEXT, "
-                              "行数 INTEGER, 刷新时间 TEXT)"));
-    local.exec(QStringLiteral("create table if not exists 离线副本指纹 (表名 TEXT NOT NULL, 键 TEXT NOT NULL, "
-                              "指纹 TEXT, primary key (表名, 键)) without rowid"));
-    local.exec(QStringLiteral("create table if not exists 离线收银信息 (项目 TEXT NOT NULL PRIMARY KEY, 值 TEXT)"));
+    local.exec(
+        QStringLiteral("create table if not exists 离线副本表 (表名 TEXT NOT NULL PRIMARY KEY, 指纹 TEXT, "
+                       "行数 INTEGER, 刷新时间 TEXT)"));
+    local.exec(
+        QStringLiteral("create table if not exists 离线副本指纹 (表名 TEXT NOT NULL, 键 TEXT NOT NULL, "
+                       "指纹 TEXT, primary key (表名, 键)) without rowid"));
+    local.exec(
+        QStringLiteral("create table if not exists 离线收银信息 (项目 TEXT NOT NULL PRIMARY KEY, 值 TEXT)"));
     tx.commit();
 }
 
@@ -790,30 +833,38 @@ void QueuePaidPosSale(Session& local, const QString& number, const Decimal& due,
         db.query(QStringLiteral("select 金额合计,本次收款,审核标志 from 销售主 where 单号=?"), {number});
     if (stored.isEmpty())
         throw BillRefusal(QStringLiteral("此单据已经被删除,不能收银!"), BillRefusalKind::Deleted);
-    const Decimal paid = Decimal::fromVariant(stored.first().value(0)) - Decimal::fromVariant(stored.first().value(1));
+    const Decimal paid =
+        Decimal::fromVariant(stored.first().value(0)) - Decimal::fromVariant(stored.first().value(1));
     if (Decimal::fromVariant(stored.first().value(2)).isZero() && paid != due)
         throw BillRefusal(QStringLiteral("此单据已经在其他地方被修改,请重新收银!"), BillRefusalKind::Stale);
-    if (db.exec(QStringLiteral("update 销售主 set 审核标志=1, 版本=版本+1 where 单号=? and 审核标志=0"), {number}) != 1)
+    if (db.exec(QStringLiteral("update 销售主 set 审核标志=1, 版本=版本+1 where 单号=? and 审核标志=0"),
+                {number}) != 1)
         throw BillRefusal(QStringLiteral("此单据已经收银,不能重复收银!"), BillRefusalKind::Audited);
-    db.exec(QStringLiteral("insert into 离线收银队列(单号,状态,收银机号,站点,工号,操作员,仓库,收款去向,应收,实收,收款时间) "
-                           "values(?,?,?,?,?,?,?,?,?,?,?)"),
-            {number, pendingState, PosTillCode(local.programFolder), local.login.SalesSite, local.login.JobNo,
-             local.login.OperatorName, warehouse, account, paid.toVariant(), tendered.toVariant(),
-             paidAt.toString(QStringLiteral("yyyy-MM-dd HH:mm:ss"))});
+    db.exec(
+        QStringLiteral(
+            "insert into 离线收银队列(单号,状态,收银机号,站点,工号,操作员,仓库,收款去向,应收,实收,收款时间) "
+            "values(?,?,?,?,?,?,?,?,?,?,?)"),
+        {number, pendingState, PosTillCode(local.programFolder), local.login.SalesSite, local.login.JobNo,
+         local.login.OperatorName, warehouse, account, paid.toVariant(), tendered.toVariant(),
+         paidAt.toString(QStringLiteral("yyyy-MM-dd HH:mm:ss"))});
     tx.commit();
 }
 
 std::optional<QueuedPosSale> ReadQueuedPosSale(Database& local, const QString& number)
 {
     const Rows rows = local.query(
-        QStringLiteral("select q.状态,q.收银机号,q.站点,q.工号,q.操作员,q.仓库,q.收款去向,q.实收,q.收款时间,q.尝试次数,"
-                       "q.说明,q.上传时间,h.日期,h.时间,h.客户编码,h.客户名称,h.发票号,h.业务员,h.发票号码,h.金额合计,"
-                       "h.本次收款,h.操作员 as 开单人 from 离线收银队列 q join 销售主 h on h.单号=q.单号 where q.单号=?"),
+        QStringLiteral(
+            "select q.状态,q.收银机号,q.站点,q.工号,q.操作员,q.仓库,q.收款去向,q.实收,q.收款时间,q.尝试次数,"
+            "q.说明,q.上传时间,h.日期,h.时间,h.客户编码,h.客户名称,h.发票号,h.业务员,h.发票号码,h.金额合计,"
+            "h.本次收款,h.操作员 as 开单人 from 离线收银队列 q join 销售主 h on h.单号=q.单号 where "
+            "q.单号=?"),
         {number});
     if (rows.isEmpty())
         return std::nullopt;
     const Row& r = rows.first();
-    const auto text = [&](const char* column) { return r.value(QString::fromUtf8(column)).toString().trimmed(); };
+    const auto text = [&](const char* column) {
+        return r.value(QString::fromUtf8(column)).toString().trimmed();
+    };
     QueuedPosSale q;
     q.state = stateOf(text("状态"));
     q.text = text("说明");
@@ -838,9 +889,10 @@ std::optional<QueuedPosSale> ReadQueuedPosSale(Database& local, const QString& n
     s.total = Decimal::fromVariant(r.value(QStringLiteral("金额合计")));
     s.forgiven = Decimal::fromVariant(r.value(QStringLiteral("本次收款")));
     s.tendered = Decimal::fromVariant(r.value(QStringLiteral("实收")));
-    for (const Row& l : local.query(QStringLiteral("select 序号,编码,品名,大单位,件数量,件售价,进率,金额,客户编码,出货仓库 "
-                                                   "from 销售子 where 单号=? order by 序号"),
-                                    {number})) {
+    for (const Row& l :
+         local.query(QStringLiteral("select 序号,编码,品名,大单位,件数量,件售价,进率,金额,客户编码,出货仓库 "
+                                    "from 销售子 where 单号=? order by 序号"),
+                     {number})) {
         PosSaleLine line;
         line.sequence = l.value(0).toInt();
         line.code = l.value(1).toString().trimmed();
@@ -863,7 +915,8 @@ QList<QueuedPosSale> QueuedPosSales(Database& local, PosQueueState state)
 {
     QList<QueuedPosSale> out;
     for (const QString& n :
-         local.column(QStringLiteral("select 单号 from 离线收银队列 where 状态=? order by 序号"), {stateText(state)})) {
+         local.column(QStringLiteral("select 单号 from 离线收银队列 where 状态=? order by 序号"),
+                      {stateText(state)})) {
         if (std::optional<QueuedPosSale> q = ReadQueuedPosSale(local, n))
             out << *q;
     }
@@ -911,8 +964,8 @@ PosUploadResult UploadQueuedSales(Session& server, Database& local,
                                   const std::function<bool(const QString&, const PosPostResult&)>& progress)
 {
     PosUploadResult out;
-    const QStringList numbers =
-        local.column(QStringLiteral("select 单号 from 离线收银队列 where 状态=? order by 序号"), {pendingState});
+    const QStringList numbers = local.column(
+        QStringLiteral("select 单号 from 离线收银队列 where 状态=? order by 序号"), {pendingState});
     for (const QString& n : numbers) {
         const std::optional<QueuedPosSale> q = ReadQueuedPosSale(local, n);
         if (!q || q->state != PosQueueState::Pending)
@@ -940,19 +993,22 @@ PosUploadResult UploadQueuedSales(Session& server, Database& local,
             }
             ++out.failed;
             markQueued(local, n,
-                       q->attempts + 1 >= failuresBeforeException ? PosQueueState::Exception : PosQueueState::Pending,
+                       q->attempts + 1 >= failuresBeforeException ? PosQueueState::Exception
+                                                                  : PosQueueState::Pending,
                        r.text, true);
             break;
         }
         if (out.connectionLost || !goOn)
             break;
     }
-    out.pending = local.scalar(QStringLiteral("select count(*) from 离线收银队列 where 状态=?"), {pendingState})
-                      .value_or(QVariant(0))
-                      .toInt();
-    out.exceptions = local.scalar(QStringLiteral("select count(*) from 离线收银队列 where 状态=?"), {exceptionState})
-                         .value_or(QVariant(0))
-                         .toInt();
+    out.pending =
+        local.scalar(QStringLiteral("select count(*) from 离线收银队列 where 状态=?"), {pendingState})
+            .value_or(QVariant(0))
+            .toInt();
+    out.exceptions =
+        local.scalar(QStringLiteral("select count(*) from 离线收银队列 where 状态=?"), {exceptionState})
+            .value_or(QVariant(0))
+            .toInt();
     return out;
 }
 
@@ -969,7 +1025,8 @@ QString ReplaceQueuedLineGoods(Session& server, Database& local, const QString& 
     try {
         if (const QString why = correctionRefusal(server, local, number); !why.isEmpty())
             return why;
-        const Rows goods = server.db.query(QStringLiteral("select 品名,淘汰否 from 商品 where 编码=?"), {goodsCode.trimmed()});
+        const Rows goods = server.db.query(QStringLiteral("select 品名,淘汰否 from 商品 where 编码=?"),
+                                           {goodsCode.trimmed()});
         if (goods.isEmpty())
             return QStringLiteral("没有编码为[%1]的商品!").arg(goodsCode.trimmed());
         if (goods.first().value(1).toString().trimmed() != QStringLiteral("否"))
@@ -978,8 +1035,10 @@ QString ReplaceQueuedLineGoods(Session& server, Database& local, const QString& 
         if (local.exec(QStringLiteral("update 销售子 set 编码=?, 品名=? where 单号=? and 序号=?"),
                        {goodsCode.trimmed(), goods.first().value(0).toString(), number, sequence}) != 1)
             return QStringLiteral("离线单据%1没有第%2行!").arg(number).arg(sequence);
-        local.exec(QStringLiteral("update 离线收银队列 set 说明=? where 单号=?"),
-                   {QStringLiteral("第%1行已更正为商品[%2],等待重新上传").arg(sequence).arg(goodsCode.trimmed()), number});
+        local.exec(
+            QStringLiteral("update 离线收银队列 set 说明=? where 单号=?"),
+            {QStringLiteral("第%1行已更正为商品[%2],等待重新上传").arg(sequence).arg(goodsCode.trimmed()),
+             number});
         tx.commit();
     } catch (const DbError& e) {
         return e.message();
@@ -993,7 +1052,9 @@ QString RemoveQueuedLine(Session& server, Database& local, const QString& number
         if (const QString why = correctionRefusal(server, local, number); !why.isEmpty())
             return why;
         TransactionGuard tx(local);
-        if (local.scalar(QStringLiteral("select count(*) from 销售子 where 单号=?"), {number}).value_or(QVariant(0)).toInt() <= 1)
+        if (local.scalar(QStringLiteral("select count(*) from 销售子 where 单号=?"), {number})
+                .value_or(QVariant(0))
+                .toInt() <= 1)
             return QStringLiteral("离线单据%1只剩这一行商品,不能删除!").arg(number);
         if (local.exec(QStringLiteral("delete from 销售子 where 单号=? and 序号=?"), {number, sequence}) != 1)
             return QStringLiteral("离线单据%1没有第%2行!").arg(number).arg(sequence);
@@ -1015,7 +1076,8 @@ PosPostResult RepostQueuedSale(Session& server, Database& local, const QString& 
         const std::optional<QueuedPosSale> q = ReadQueuedPosSale(local, number);
         const PosPostResult r = PostPaidPosSale(server, q->sale);
         if (r.done())
-            markQueued(local, number, PosQueueState::Posted, r.text.isEmpty() ? QStringLiteral("已上传") : r.text, true);
+            markQueued(local, number, PosQueueState::Posted,
+                       r.text.isEmpty() ? QStringLiteral("已上传") : r.text, true);
         else
             markQueued(local, number, PosQueueState::Exception, r.text, true);
         return r;
@@ -1032,18 +1094,31 @@ bool ConnectionLost(const DbError& error)
 {
     const QString code = error.code();
     // Connection exceptions, and the server shutting down or starting up.
-    if (code.startsWith(QStringLiteral("08")) || code == QStringLiteral("57P01") || code == QStringLiteral("57P02") ||
-        code == QStringLiteral("57P03"))
+    if (code.startsWith(QStringLiteral("08")) || code == QStringLiteral("57P01") ||
+        code == QStringLiteral("57P02") || code == QStringLiteral("57P03"))
         return true;
     const QString text = error.message().toLower();
     static const char* const signs[] = {
-        "server closed the connection",  "no connection to the server", "could not connect",
-        "connection refused",            "terminating connection",      "connection to server",
-        "could not send data",           "could not receive data",      "broken pipe",
-        "connection reset",              "connection timed out",        "timeout expired",
-        "ssl syscall error",             "eof detected",                "the database system is shutting down",
-        "the database system is starting up", "the database system is in recovery mode",
-        "unable to open database file",  "connection not open",         "driver not loaded",
+        "server closed the connection",
+        "no connection to the server",
+        "could not connect",
+        "connection refused",
+        "terminating connection",
+        "connection to server",
+        "could not send data",
+        "could not receive data",
+        "broken pipe",
+        "connection reset",
+        "connection timed out",
+        "timeout expired",
+        "ssl syscall error",
+        "eof detected",
+        "the database system is shutting down",
+        "the database system is starting up",
+        "the database system is in recovery mode",
+        "unable to open database file",
+        "connection not open",
+        "driver not loaded",
         "无法连接数据库",
     };
     for (const char* sign : signs) {
