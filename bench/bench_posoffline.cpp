@@ -56,27 +56,32 @@ void build(Database& db, int goods, int stocked)
     TransactionGuard tx(db);
     db.exec(QStringLiteral("insert into 货位 (货位编码, 货位名称) values (?, ?)"), {warehouse, warehouse});
     StockTables::CreateWarehouseTable(db, warehouse);
-    db.exec(QStringLiteral("insert into 银行帐户表(编号,账户名称,期初额,期未额) values('01',?,0,0)"), {account});
-    db.exec(QStringLiteral("insert into 默认资料表(指针,POS仓库,收款去向,POS打印小票) values('商场POS',?,?,0)"),
-            {warehouse, account});
+    db.exec(QStringLiteral("insert into 银行帐户表(编号,账户名称,期初额,期未额) values('01',?,0,0)"),
+            {account});
+    db.exec(
+        QStringLiteral("insert into 默认资料表(指针,POS仓库,收款去向,POS打印小票) values('商场POS',?,?,0)"),
+        {warehouse, account});
     bench::BulkInsert goodsRows(db, QStringLiteral("商品"),
-                                {QStringLiteral("编码"), QStringLiteral("条码"), QStringLiteral("品名"), QStringLiteral("单位"),
-                                 QStringLiteral("大包装"), QStringLiteral("小包装"), QStringLiteral("进价"), QStringLiteral("批价"),
-                                 QStringLiteral("售价"), QStringLiteral("淘汰否"), QStringLiteral("柜组"), QStringLiteral("换算数"),
+                                {QStringLiteral("编码"), QStringLiteral("条码"), QStringLiteral("品名"),
+                                 QStringLiteral("单位"), QStringLiteral("大包装"), QStringLiteral("小包装"),
+                                 QStringLiteral("进价"), QStringLiteral("批价"), QStringLiteral("售价"),
+                                 QStringLiteral("淘汰否"), QStringLiteral("柜组"), QStringLiteral("换算数"),
                                  QStringLiteral("备注")},
                                 200);
     for (int i = 0; i < goods; ++i)
-        goodsRows.add({goodsCode(i), barcode(i), QStringLiteral("商品%1号 可乐").arg(i), QStringLiteral("包*24"),
-                       QStringLiteral("件"), 288, QStringLiteral("1.5"), 2, QStringLiteral("2.5"), QStringLiteral("否"),
-                       QStringLiteral("1件*12袋*24包"), QStringLiteral("件袋包"), barcode(i)});
+        goodsRows.add({goodsCode(i), barcode(i), QStringLiteral("商品%1号 可乐").arg(i),
+                       QStringLiteral("包*24"), QStringLiteral("件"), 288, QStringLiteral("1.5"), 2,
+                       QStringLiteral("2.5"), QStringLiteral("否"), QStringLiteral("1件*12袋*24包"),
+                       QStringLiteral("件袋包"), barcode(i)});
     goodsRows.flush();
     for (int i = 0; i < stocked; ++i)
         StockTables::AddGoodsRows(db, goodsCode(i));
     bench::BulkInsert members(db, QStringLiteral("会员"),
-                              {QStringLiteral("快捷码"), QStringLiteral("持卡人姓名"), QStringLiteral("卡号"), QStringLiteral("会员售价")});
+                              {QStringLiteral("快捷码"), QStringLiteral("持卡人姓名"), QStringLiteral("卡号"),
+                               QStringLiteral("会员售价")});
     for (int i = 0; i < 5000; ++i)
-        members.add({QStringLiteral("M%1").arg(i), QStringLiteral("会员%1").arg(i), QStringLiteral("VIP%1").arg(i),
-                     QStringLiteral("普通会员")});
+        members.add({QStringLiteral("M%1").arg(i), QStringLiteral("会员%1").arg(i),
+                     QStringLiteral("VIP%1").arg(i), QStringLiteral("普通会员")});
     members.flush();
     db.exec(QStringLiteral("insert into 会员活动(会员类型,折扣) values('普通会员折扣',0.9)"));
     tx.commit();
@@ -120,21 +125,25 @@ private slots:
             r = RefreshPosLocalCopy(server, copy.db());
             same.push_back(t.nsecsElapsed());
         }
-        report(QStringLiteral("refresh, nothing changed, median of 5 (%1 rows)").arg(r.rowsCopied), median(same));
+        report(QStringLiteral("refresh, nothing changed, median of 5 (%1 rows)").arg(r.rowsCopied),
+               median(same));
         std::vector<qint64> few;
         for (int i = 0; i < 5; ++i) {
             server.exec(QStringLiteral("update 商品 set 售价=售价+1 where 编码 in (?,?,?,?,?,?,?,?,?,?)"),
-                        {goodsCode(i * 10 + 1), goodsCode(i * 10 + 2), goodsCode(i * 10 + 3), goodsCode(i * 10 + 4),
-                         goodsCode(i * 10 + 5), goodsCode(i * 10 + 6), goodsCode(i * 10 + 7), goodsCode(i * 10 + 8),
-                         goodsCode(i * 10 + 9), goodsCode(i * 10 + 10)});
+                        {goodsCode(i * 10 + 1), goodsCode(i * 10 + 2), goodsCode(i * 10 + 3),
+                         goodsCode(i * 10 + 4), goodsCode(i * 10 + 5), goodsCode(i * 10 + 6),
+                         goodsCode(i * 10 + 7), goodsCode(i * 10 + 8), goodsCode(i * 10 + 9),
+                         goodsCode(i * 10 + 10)});
             t.start();
             r = RefreshPosLocalCopy(server, copy.db());
             few.push_back(t.nsecsElapsed());
         }
-        report(QStringLiteral("refresh, 10 prices changed, median of 5 (%1 rows)").arg(r.rowsCopied), median(few));
+        report(QStringLiteral("refresh, 10 prices changed, median of 5 (%1 rows)").arg(r.rowsCopied),
+               median(few));
         t.start();
         r = RefreshPosLocalCopy(server, copy.db(), true);
-        report(QStringLiteral("refresh, full again over the copy (%1 rows)").arg(r.rowsCopied), t.nsecsElapsed());
+        report(QStringLiteral("refresh, full again over the copy (%1 rows)").arg(r.rowsCopied),
+               t.nsecsElapsed());
 
         // The counter on the copy.
         test::ScriptedPrompter prompter;
@@ -155,7 +164,8 @@ private slots:
             pos.ScanBarcode(code);
             scans.push_back(t.nsecsElapsed());
         }
-        report(QStringLiteral("ScanBarcode offline at %1 goods, median of 1,000").arg(m_goods), median(scans));
+        report(QStringLiteral("ScanBarcode offline at %1 goods, median of 1,000").arg(m_goods),
+               median(scans));
 
         std::vector<qint64> pays;
         for (int i = 0; i < m_sales; ++i) {
@@ -171,7 +181,8 @@ private slots:
             }
             pays.push_back(t.nsecsElapsed());
         }
-        report(QStringLiteral("PayPosSale offline (queued), 3 lines, median of %1").arg(m_sales), median(pays));
+        report(QStringLiteral("PayPosSale offline (queued), 3 lines, median of %1").arg(m_sales),
+               median(pays));
 
         t.start();
         const PosUploadResult up = UploadQueuedSales(s.session(), copy.db());
@@ -184,7 +195,8 @@ private slots:
                upload);
         if (up.posted > 0)
             report(QStringLiteral("  per sale"), upload / up.posted);
-        std::printf("goals: scan < 5 ms, full refresh < 10 s, unchanged < 1 s, 1,000 sales uploaded < 60 s\n");
+        std::printf(
+            "goals: scan < 5 ms, full refresh < 10 s, unchanged < 1 s, 1,000 sales uploaded < 60 s\n");
         std::fflush(stdout);
     }
 

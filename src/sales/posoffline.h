@@ -85,12 +85,12 @@ void PreparePosLocalFile(Database& local);
 struct PosCopyRefresh
 {
     bool done = false;
-    QString text;       // why it failed (the server's or the file's message)
+    QString text; // why it failed (the server's or the file's message)
     bool connectionLost = false;
     int tablesChanged = 0; // tables in which at least one row changed
     qint64 rowsCopied = 0; // rows written (new or changed)
     qint64 rowsRemoved = 0;
-    QDateTime at;          // when it finished (lastRefresh)
+    QDateTime at; // when it finished (lastRefresh)
 };
 
 // Brings the local copy up to date from the server. Each table is compared first by one
@@ -192,7 +192,10 @@ struct PosPostResult
     BillRefusalKind refusal = BillRefusalKind::None;
     QString text;
     bool connectionLost = false; // Failed because the server is away
-    bool done() const { return outcome == PosPostOutcome::Posted || outcome == PosPostOutcome::AlreadyPosted; }
+    bool done() const
+    {
+        return outcome == PosPostOutcome::Posted || outcome == PosPostOutcome::AlreadyPosted;
+    }
 };
 
 // One paid counter sale posted on the server in one transaction, with no window and no
@@ -225,8 +228,9 @@ struct PosUploadResult
 // queued. A sale whose commit reached the server but whose answer never came is found posted
 // by its number on the next run. progress (optional) hears of each sale before it is marked;
 // returning false stops after it.
-PosUploadResult UploadQueuedSales(Session& server, Database& local,
-                                  const std::function<bool(const QString& number, const PosPostResult&)>& progress = {});
+PosUploadResult
+UploadQueuedSales(Session& server, Database& local,
+                  const std::function<bool(const QString& number, const PosPostResult&)>& progress = {});
 
 // ---- Correcting an exception (a manager's) -----------------------------------------------
 

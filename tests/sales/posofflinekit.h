@@ -26,7 +26,8 @@ inline void setUpShop(Database& d)
 {
     for (const QString& w : {QStringLiteral("门店"), QStringLiteral("总仓")})
         addWarehouse(d, w);
-    d.exec(QStringLiteral("insert into 银行帐户表(编号,账户名称,期初额,期未额) values('01','前台现金',100,100)"));
+    d.exec(QStringLiteral(
+        "insert into 银行帐户表(编号,账户名称,期初额,期未额) values('01','前台现金',100,100)"));
     GoodsItem noodles = noodleGoods();
     noodles.remark = QStringLiteral("6901");
     addGoods(d, noodles);
@@ -48,9 +49,11 @@ inline void setUpShop(Database& d)
     cup.remark = QStringLiteral("6903");
     addGoods(d, cup);
     setStock(d, {QStringLiteral("门店"), QStringLiteral("总仓"), QStringLiteral("库存")}, 1000, 5000);
-    d.exec(QStringLiteral("insert into 会员(快捷码,持卡人姓名,卡号,会员售价) values('ZS','张三','VIP1','普通会员')"));
+    d.exec(QStringLiteral(
+        "insert into 会员(快捷码,持卡人姓名,卡号,会员售价) values('ZS','张三','VIP1','普通会员')"));
     d.exec(QStringLiteral("insert into 会员活动(会员类型,折扣) values('普通会员折扣',0.9)"));
-    d.exec(QStringLiteral("insert into 默认资料表(指针,POS仓库,收款去向,POS打印小票) values('商场POS','门店','前台现金',0)"));
+    d.exec(QStringLiteral(
+        "insert into 默认资料表(指针,POS仓库,收款去向,POS打印小票) values('商场POS','门店','前台现金',0)"));
 }
 
 // One till: its program folder (posset.ini with its 收银机号), its local copy and "888" selling
@@ -92,8 +95,8 @@ struct Till
     // A sale as the counter makes it offline: the entries scanned (barcodes, "[[card" for a
     // member), what is forgiven, checked out and paid with the cash given. Its number, or
     // empty when it was not paid.
-    QString sell(const QStringList& entries, const QDateTime& at, const QString& forgiven = QStringLiteral("0"),
-                 const Decimal& tendered = Decimal(1000))
+    QString sell(const QStringList& entries, const QDateTime& at,
+                 const QString& forgiven = QStringLiteral("0"), const Decimal& tendered = Decimal(1000))
     {
         PosSale pos(*session, QStringLiteral("门店"), QStringLiteral("前台现金"), nullptr, PosMode::Offline);
         if (!pos.open(at))
@@ -122,7 +125,8 @@ inline Decimal cashBalance(Database& db)
 inline QString postedTimes(Database& db, const QString& n)
 {
     return QStringList{
-        QString::number(count(db, QStringLiteral("select count(*) from 销售主 where 单号=? and 审核标志=1"), {n})),
+        QString::number(
+            count(db, QStringLiteral("select count(*) from 销售主 where 单号=? and 审核标志=1"), {n})),
         QString::number(count(db, QStringLiteral("select count(*) from 销售收款表 where 处理单号=?"), {n})),
         QString::number(count(db,
                               QStringLiteral("select count(*) from 现金明细表 where 编码 in "
@@ -135,7 +139,8 @@ inline QString postedTimes(Database& db, const QString& n)
 // The server's books agree with the sales posted: every receipt equals its sale's total less
 // what it forgave, the receivables are settled, the cash moved by the receipts, and the
 // counter's stock fell by the goods the audited POS lines took out. Empty, or what disagrees.
-inline QString booksDisagreement(Database& db, const Decimal& cashBefore, const QMap<QString, Decimal>& stockBefore)
+inline QString booksDisagreement(Database& db, const Decimal& cashBefore,
+                                 const QMap<QString, Decimal>& stockBefore)
 {
     QStringList out;
     const Decimal due = figure(db, QStringLiteral("select coalesce(sum(金额合计-本次收款),0) from 销售主 "
@@ -149,9 +154,11 @@ inline QString booksDisagreement(Database& db, const Decimal& cashBefore, const 
     if (!owed.isZero())
         out << QStringLiteral("owed %1").arg(owed.toString());
     for (auto it = stockBefore.cbegin(); it != stockBefore.cend(); ++it) {
-        const Decimal sold = figure(db, QStringLiteral("select coalesce(sum(l.数量),0) from 销售子 l join 销售主 h on "
-                                                       "h.单号=l.单号 where h.审核标志=1 and l.编码=?"),
-                                    {it.key()});
+        const Decimal sold =
+            figure(db,
+                   QStringLiteral("select coalesce(sum(l.数量),0) from 销售子 l join 销售主 h on "
+                                  "h.单号=l.单号 where h.审核标志=1 and l.编码=?"),
+                   {it.key()});
         for (const QString& table : {QStringLiteral("门店"), QStringLiteral("库存")}) {
             const Decimal now = stockValue(db, table, it.key(), QStringLiteral("数量"));
             if (now != it.value() - sold)

@@ -1,7 +1,7 @@
 #include "testdb.h"
 
-#include "posofflinekit.h"
 #include "posdefaults.h"
+#include "posofflinekit.h"
 
 #include <QSqlError>
 
@@ -50,7 +50,8 @@ private slots:
         refresh(shop, till);
         QVERIFY(till.copy->usable());
 
-        const QString a = till.sell({QStringLiteral("6902"), QStringLiteral("6902"), QStringLiteral("6901")}, morning);
+        const QString a =
+            till.sell({QStringLiteral("6902"), QStringLiteral("6902"), QStringLiteral("6901")}, morning);
         const QString b = till.sell({QStringLiteral("[[VIP1"), QStringLiteral("6903")}, morning.addSecs(60),
                                     QStringLiteral("0.5"));
         const QString c = till.sell(QStringList(3, QStringLiteral("6902")), morning.addSecs(120));
@@ -77,21 +78,27 @@ private slots:
         QCOMPARE(booksDisagreement(shop.db(), cashBefore, stockBefore), QString());
 
         // As sold: the cup at 12.5, the member's kettle at 20 × 0.9 less 0.5 forgiven.
-        QCOMPARE(figure(shop.db(), QStringLiteral("select 金额合计 from 销售主 where 单号=?"), {a}), Decimal::fromText(u"25.9"));
-        QCOMPARE(figure(shop.db(), QStringLiteral("select 件售价 from 销售子 where 单号=? and 编码='G2'"), {c}),
-                 Decimal::fromText(u"12.5"));
+        QCOMPARE(figure(shop.db(), QStringLiteral("select 金额合计 from 销售主 where 单号=?"), {a}),
+                 Decimal::fromText(u"25.9"));
+        QCOMPARE(
+            figure(shop.db(), QStringLiteral("select 件售价 from 销售子 where 单号=? and 编码='G2'"), {c}),
+            Decimal::fromText(u"12.5"));
         QCOMPARE(figure(shop.db(), QStringLiteral("select 收款金额 from 销售收款表 where 处理单号=?"), {b}),
                  Decimal::fromText(u"17.5"));
-        const Rows header = shop.db().query(QStringLiteral("select 日期,时间,操作员,发票号,客户名称 from 销售主 where 单号=?"), {b});
+        const Rows header = shop.db().query(
+            QStringLiteral("select 日期,时间,操作员,发票号,客户名称 from 销售主 where 单号=?"), {b});
         QCOMPARE(header.first().value(0).toString(), QStringLiteral("2026-03-02"));
         QCOMPARE(header.first().value(1).toString(), QStringLiteral("09:31:00"));
         QCOMPARE(header.first().value(2).toString(), QStringLiteral("系统管理员"));
         QCOMPARE(header.first().value(3).toString(), QStringLiteral("VIP1"));
         QCOMPARE(header.first().value(4).toString(), walkInCustomerName());
-        QCOMPARE(shop.db().scalar(QStringLiteral("select 客户名称 from 销售收款表 where 处理单号=?"), {b})->toString(),
+        QCOMPARE(shop.db()
+                     .scalar(QStringLiteral("select 客户名称 from 销售收款表 where 处理单号=?"), {b})
+                     ->toString(),
                  QStringLiteral("张三"));
         // The sales went out though the counter had too few: the stock is negative.
-        QCOMPARE(stockValue(shop.db(), QStringLiteral("门店"), QStringLiteral("G2"), QStringLiteral("数量")), Decimal(-3));
+        QCOMPARE(stockValue(shop.db(), QStringLiteral("门店"), QStringLiteral("G2"), QStringLiteral("数量")),
+                 Decimal(-3));
 
         // The queue is done: a second run posts nothing.
         const PosUploadResult again = UploadQueuedSales(shop.session(), till.db());
@@ -154,14 +161,16 @@ private slots:
 
         QCOMPARE(QSet<QString>(numbers.cbegin(), numbers.cend()).size(), 5);
         for (const QString& n : numbers)
-            QVERIFY2(n.startsWith(QStringLiteral("POS20260302093")) && n.endsWith(QStringLiteral("(一店)")), qPrintable(n));
+            QVERIFY2(n.startsWith(QStringLiteral("POS20260302093")) && n.endsWith(QStringLiteral("(一店)")),
+                     qPrintable(n));
 
         QCOMPARE(UploadQueuedSales(shop.session(), first.db()).posted, 2);
         QCOMPARE(UploadQueuedSales(shop.session(), second.db()).posted, 2);
         for (const QString& n : numbers)
             QCOMPARE(postedTimes(shop.db(), n), QStringLiteral("1/1/1/1"));
         // The counter's lists find them by prefix and site.
-        QCOMPARE(count(shop.db(), QStringLiteral("select count(*) from 销售主 where 单号 like 'POS%(一店)'")), 5);
+        QCOMPARE(count(shop.db(), QStringLiteral("select count(*) from 销售主 where 单号 like 'POS%(一店)'")),
+                 5);
     }
 
     // A sale the server refuses waits in the exceptions with the reason, holds nothing on the
@@ -172,10 +181,11 @@ private slots:
         QTest::addColumn<QString>("refusal");
         QTest::addColumn<bool>("replace");
         QTest::newRow("goods deleted, line replaced")
-            << QStringLiteral("delete from 商品 where 编码='G3'") << QStringLiteral("第2行的商品[G3 水壶]已经被删除,不能上传!") << true;
+            << QStringLiteral("delete from 商品 where 编码='G3'")
+            << QStringLiteral("第2行的商品[G3 水壶]已经被删除,不能上传!") << true;
         QTest::newRow("goods retired, line removed")
-            << QStringLiteral("update 商品 set 淘汰否='是' where 编码='G3'") << QStringLiteral("第2行的商品[G3 水壶]已经淘汰,不能上传!")
-            << false;
+            << QStringLiteral("update 商品 set 淘汰否='是' where 编码='G3'")
+            << QStringLiteral("第2行的商品[G3 水壶]已经淘汰,不能上传!") << false;
     }
     void refusedSalesWaitAsExceptionsUntilCorrected()
     {
@@ -212,8 +222,9 @@ private slots:
         QCOMPARE(RepostQueuedSale(shop.session(), till.db(), bad).outcome, PosPostOutcome::Refused);
         shop.server.ws.login.JobNo = QStringLiteral("888");
 
-        const QString corrected = replace ? ReplaceQueuedLineGoods(shop.session(), till.db(), bad, 2, QStringLiteral("G2"))
-                                          : RemoveQueuedLine(shop.session(), till.db(), bad, 2);
+        const QString corrected =
+            replace ? ReplaceQueuedLineGoods(shop.session(), till.db(), bad, 2, QStringLiteral("G2"))
+                    : RemoveQueuedLine(shop.session(), till.db(), bad, 2);
         QCOMPARE(corrected, QString());
         const PosPostResult again = RepostQueuedSale(shop.session(), till.db(), bad);
         QVERIFY2(again.outcome == PosPostOutcome::Posted, qPrintable(again.text));
@@ -223,7 +234,8 @@ private slots:
         // sale is the cup alone.
         QCOMPARE(figure(shop.db(), QStringLiteral("select 金额合计 from 销售主 where 单号=?"), {bad}),
                  replace ? Decimal::fromText(u"32.5") : Decimal::fromText(u"12.5"));
-        QCOMPARE(cashBalance(shop.db()), cashBefore + (replace ? Decimal::fromText(u"32.5") : Decimal::fromText(u"12.5")));
+        QCOMPARE(cashBalance(shop.db()),
+                 cashBefore + (replace ? Decimal::fromText(u"32.5") : Decimal::fromText(u"12.5")));
     }
 
     // The copy follows the server: the first refresh takes everything the counter reads, the
@@ -249,14 +261,17 @@ private slots:
         Database& s = shop.db();
         s.exec(QStringLiteral("update 商品 set 售价=13, 备注='7002' where 编码='G2'"));
         s.exec(QStringLiteral("update 商品 set 淘汰否='是' where 编码='G3'"));
-        addGoods(s, {.code = QStringLiteral("G4"), .name = QStringLiteral("茶杯"), .unit = QStringLiteral("个"),
-                     .retail = 6, .remark = QStringLiteral("6904")});
+        addGoods(s, {.code = QStringLiteral("G4"),
+                     .name = QStringLiteral("茶杯"),
+                     .unit = QStringLiteral("个"),
+                     .retail = 6,
+                     .remark = QStringLiteral("6904")});
         s.exec(QStringLiteral("delete from 会员 where 卡号='VIP1'"));
         s.exec(QStringLiteral("update 会员活动 set 折扣=0.8"));
         const PosCopyRefresh changed = RefreshPosLocalCopy(s, till.db());
         QVERIFY2(changed.done, qPrintable(changed.text));
         QCOMPARE(changed.tablesChanged, 3);
-        QCOMPARE(changed.rowsCopied, 3); // G2, G4 and the discount
+        QCOMPARE(changed.rowsCopied, 3);  // G2, G4 and the discount
         QCOMPARE(changed.rowsRemoved, 2); // G3 retired, the member gone
         QCOMPARE(till.db().column(QStringLiteral("select 编码 from 商品 order by 编码")),
                  QStringList({QStringLiteral("G1"), QStringLiteral("G2"), QStringLiteral("G4")}));
@@ -281,7 +296,8 @@ private slots:
         QTest::addColumn<QString>("written"); // 收银机号 in posset.ini; "-" for none
         QTest::addColumn<QString>("code");
         QTest::newRow("as written") << QStringLiteral("K7") << QStringLiteral("K7");
-        QTest::newRow("only letters and digits, upper case") << QStringLiteral(" k-7 (前) ") << QStringLiteral("K7前");
+        QTest::newRow("only letters and digits, upper case")
+            << QStringLiteral(" k-7 (前) ") << QStringLiteral("K7前");
         QTest::newRow("none: from the machine name") << QStringLiteral("-") << QString();
     }
     void tillCodeAndOfflineNumber()
@@ -311,12 +327,17 @@ private slots:
         QTest::addColumn<QString>("message");
         QTest::addColumn<QString>("code");
         QTest::addColumn<bool>("lost");
-        QTest::newRow("server gone") << QStringLiteral("server closed the connection unexpectedly") << QString() << true;
-        QTest::newRow("connection failure") << QStringLiteral("could not send data to server") << QStringLiteral("08006") << true;
-        QTest::newRow("administrator shutdown") << QStringLiteral("terminating connection due to administrator command")
-                                                << QStringLiteral("57P01") << true;
-        QTest::newRow("refused at connect") << QStringLiteral("无法连接数据库:Connection refused") << QString() << true;
-        QTest::newRow("missing table") << QStringLiteral("relation \"x\" does not exist") << QStringLiteral("42P01") << false;
+        QTest::newRow("server gone") << QStringLiteral("server closed the connection unexpectedly")
+                                     << QString() << true;
+        QTest::newRow("connection failure")
+            << QStringLiteral("could not send data to server") << QStringLiteral("08006") << true;
+        QTest::newRow("administrator shutdown")
+            << QStringLiteral("terminating connection due to administrator command")
+            << QStringLiteral("57P01") << true;
+        QTest::newRow("refused at connect")
+            << QStringLiteral("无法连接数据库:Connection refused") << QString() << true;
+        QTest::newRow("missing table")
+            << QStringLiteral("relation \"x\" does not exist") << QStringLiteral("42P01") << false;
         QTest::newRow("unique key") << QStringLiteral("duplicate key value violates unique constraint")
                                     << QStringLiteral("23505") << false;
     }
@@ -325,7 +346,8 @@ private slots:
         QFETCH(QString, message);
         QFETCH(QString, code);
         QFETCH(bool, lost);
-        const DbError e(QSqlError(QString(), message, QSqlError::StatementError, code), QStringLiteral("select 1"));
+        const DbError e(QSqlError(QString(), message, QSqlError::StatementError, code),
+                        QStringLiteral("select 1"));
         QCOMPARE(ConnectionLost(e), lost);
     }
 };

@@ -42,16 +42,21 @@ int freePort()
 class PrivateCluster final
 {
 public:
-    static bool installed() { return QFileInfo::exists(pgBin + QStringLiteral("initdb")) && QFileInfo::exists(pgBin + QStringLiteral("pg_ctl")); }
+    static bool installed()
+    {
+        return QFileInfo::exists(pgBin + QStringLiteral("initdb")) &&
+               QFileInfo::exists(pgBin + QStringLiteral("pg_ctl"));
+    }
 
     PrivateCluster()
     {
         m_port = freePort();
         if (::getuid() == 0)
             QProcess::execute(QStringLiteral("chown"), {QStringLiteral("postgres"), m_dir.path()});
-        m_ready = run(QStringLiteral("initdb"), {QStringLiteral("-D"), data(), QStringLiteral("-A"), QStringLiteral("trust"),
-                                                  QStringLiteral("-U"), QStringLiteral("postgres"), QStringLiteral("-E"),
-                                                  QStringLiteral("UTF8"), QStringLiteral("--locale=C.UTF-8")}) &&
+        m_ready = run(QStringLiteral("initdb"),
+                      {QStringLiteral("-D"), data(), QStringLiteral("-A"), QStringLiteral("trust"),
+                       QStringLiteral("-U"), QStringLiteral("postgres"), QStringLiteral("-E"),
+                       QStringLiteral("UTF8"), QStringLiteral("--locale=C.UTF-8")}) &&
                   start();
     }
     ~PrivateCluster() { stop(); }
@@ -72,16 +77,19 @@ public:
     bool start()
     {
         return run(QStringLiteral("pg_ctl"),
-                   {QStringLiteral("-D"), data(), QStringLiteral("-l"), m_dir.filePath(QStringLiteral("server.log")),
-                    QStringLiteral("-w"), QStringLiteral("-o"),
-                    QStringLiteral("-p %1 -k %2 -c listen_addresses=127.0.0.1 -c fsync=off").arg(m_port).arg(m_dir.path()),
+                   {QStringLiteral("-D"), data(), QStringLiteral("-l"),
+                    m_dir.filePath(QStringLiteral("server.log")), QStringLiteral("-w"), QStringLiteral("-o"),
+                    QStringLiteral("-p %1 -k %2 -c listen_addresses=127.0.0.1 -c fsync=off")
+                        .arg(m_port)
+                        .arg(m_dir.path()),
                     QStringLiteral("start")});
     }
     // Immediate: the server goes as in a crash or a power cut, whatever its clients were doing.
     bool stop()
     {
-        return run(QStringLiteral("pg_ctl"), {QStringLiteral("-D"), data(), QStringLiteral("-m"), QStringLiteral("immediate"),
-                                              QStringLiteral("-w"), QStringLiteral("stop")});
+        return run(QStringLiteral("pg_ctl"),
+                   {QStringLiteral("-D"), data(), QStringLiteral("-m"), QStringLiteral("immediate"),
+                    QStringLiteral("-w"), QStringLiteral("stop")});
     }
 
 private:
@@ -90,8 +98,9 @@ private:
     {
         QProcess p;
         if (::getuid() == 0)
-            p.start(QStringLiteral("runuser"), QStringList{QStringLiteral("-u"), QStringLiteral("postgres"), QStringLiteral("--"),
-                                                           pgBin + program} + args);
+            p.start(QStringLiteral("runuser"), QStringList{QStringLiteral("-u"), QStringLiteral("postgres"),
+                                                           QStringLiteral("--"), pgBin + program} +
+                                                   args);
         else
             p.start(pgBin + program, args);
         return p.waitForFinished(120000) && p.exitStatus() == QProcess::NormalExit && p.exitCode() == 0;
@@ -174,7 +183,8 @@ private slots:
         QStringList numbers;
         numbers << till.sell({QStringLiteral("6902"), QStringLiteral("6901")}, morning);
         numbers << till.sell({QStringLiteral("6903")}, morning.addSecs(30));
-        numbers << till.sell({QStringLiteral("6902"), QStringLiteral("6902")}, morning.addSecs(60), QStringLiteral("0.5"));
+        numbers << till.sell({QStringLiteral("6902"), QStringLiteral("6902")}, morning.addSecs(60),
+                             QStringLiteral("0.5"));
         // The program ends and starts again, the server still away.
         till.close();
         till.open();
