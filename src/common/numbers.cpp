@@ -2,6 +2,8 @@
 
 #include "database.h"
 
+#include <QStringList>
+
 namespace mzt {
 
 bool IsValidNumber(const QString& t) noexcept
@@ -19,6 +21,50 @@ bool IsValidNumber(const QString& t) noexcept
 QString MakeBillNumber(const QString& prefix, const QDateTime& now)
 {
     return prefix + now.toString(QStringLiteral("yyyyMMdd")) + now.toString(QStringLiteral("HHmmss"));
+}
+
+namespace {
+
+QString& pricePictureValue()
+{
+    static QString picture = QStringLiteral("0.00");
+    return picture;
+}
+
+} // namespace
+
+QString AmountPicture()
+{
+    return QStringLiteral("#,##0.00");
+}
+
+QString PricePicture()
+{
+    return pricePictureValue();
+}
+
+void SetPricePicture(const QString& picture)
+{
+    pricePictureValue() = picture.trimmed().isEmpty() ? QStringLiteral("0.00") : picture.trimmed();
+}
+
+QString FigurePicture(const QString& field)
+{
+    static const QStringList amountEnds{
+        QStringLiteral("金额"), QStringLiteral("合计"), QStringLiteral("余额"), QStringLiteral("期初额"),
+        QStringLiteral("期未额"), QStringLiteral("期末额"), QStringLiteral("发生额"), QStringLiteral("总额"),
+        QStringLiteral("差额"), QStringLiteral("借方"), QStringLiteral("贷方"), QStringLiteral("去零头"),
+        QStringLiteral("成本"), QStringLiteral("利润"), QStringLiteral("毛利"), QStringLiteral("收款"),
+        QStringLiteral("付款"), QStringLiteral("应收"), QStringLiteral("应付"), QStringLiteral("已收"),
+        QStringLiteral("已付"), QStringLiteral("未收"), QStringLiteral("未付"), QStringLiteral("欠款"),
+        QStringLiteral("货款")};
+    const QString f = field.trimmed();
+    if (f.endsWith(u'价'))
+        return PricePicture();
+    for (const QString& end : amountEnds)
+        if (f.endsWith(end))
+            return AmountPicture();
+    return {};
 }
 
 bool IssueNumber(Database& db, const QString& number)

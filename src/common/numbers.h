@@ -14,6 +14,16 @@ bool IsValidNumber(const QString& t) noexcept;
 // so that 2011-01-12 and 2011-11-02 give different numbers (X20110305140709).
 QString MakeBillNumber(const QString& prefix, const QDateTime& now = QDateTime::currentDateTime());
 
+// The picture a figure is shown in, told by its column's name: amounts (金额, 合计, 余额,
+// 借方, 应收 …) in AmountPicture, prices (进价, 售价, 单价 …) in PricePicture; empty for
+// anything else (quantities, counts, rates), which shows as it is.
+QString FigurePicture(const QString& field);
+// "#,##0.00": every amount of money a list or a total shows.
+QString AmountPicture();
+// The price picture of "小数点位数" ("0.00" until the settings are read).
+QString PricePicture();
+void SetPricePicture(const QString& picture);
+
 class Database;
 
 // Hands a bill number or money code out for good, inside the transaction that stores its

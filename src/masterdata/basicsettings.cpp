@@ -1,5 +1,7 @@
 #include "basicsettings.h"
 
+#include "numbers.h"
+
 #include "database.h"
 #include "decimal.h"
 #include "lists.h"
@@ -105,7 +107,11 @@ bool BasicSettings::ApplyDefaultSettings(const DefaultSettings& settings)
         ini.setDefaultWarehouse(key, settings.warehouses.value(key));
     ini.setPriceDecimals(qBound(0, settings.decimals, MaxDecimals));
     ini.setSalesDiscount(storedDiscount(discount));
-    return saveFile();
+    if (!saveFile())
+        return false;
+    // Lists opened from now on show prices in the new picture.
+    SetPricePicture(ini.pricePicture());
+    return true;
 }
 
 bool BasicSettings::SaveDefaultSettings(const DefaultSettings& settings)

@@ -2,6 +2,7 @@
 #include "decimal.h"
 #include "editsmode.h"
 #include "gridexport.h"
+#include "numbers.h"
 #include "prompter.h"
 #include "qtprompter.h"
 #include "testdb.h"
@@ -127,6 +128,8 @@ private slots:
     void numbersWithoutPictureSortByValue();
     void footerSums_data();
     void footerSums();
+    void figurePictures_data();
+    void figurePictures();
     void footerLabelAndCount();
     void rowsFromQuery();
     void displayAndAccessors();
@@ -317,16 +320,49 @@ void TestDataGrid::footerSums()
     QFETCH(QString, picture);
     QFETCH(QString, sum);
     DataGrid grid;
-    grid.setColumns({{.field = QStringLiteral("金额"),
+    // A field that names no kind of figure: without a picture the sum shows as it is.
+    grid.setColumns({{.field = QStringLiteral("数值"),
                       .picture = picture,
                       .footer = FooterKind::Sum,
                       .kind = ColumnKind::Number}});
     QList<QVariantList> rows;
     for (const QVariant& v : values)
         rows.append(QVariantList{v});
-    grid.setValues({QStringLiteral("金额")}, rows);
-    QCOMPARE(grid.footerText(QStringLiteral("金额")), sum);
+    grid.setValues({QStringLiteral("数值")}, rows);
+    QCOMPARE(grid.footerText(QStringLiteral("数值")), sum);
     QVERIFY(grid.isFooterVisible());
+}
+
+// A number column without a picture of its own shows in the picture of its kind of figure:
+// amounts with thousands, prices in the price picture; quantities, texts and words as they are.
+void TestDataGrid::figurePictures_data()
+{
+    QTest::addColumn<QString>("field");
+    QTest::addColumn<QVariant>("value");
+    QTest::addColumn<QString>("shown");
+    QTest::newRow("amount") << "金额" << QVariant(1015.0) << "1,015.00";
+    QTest::newRow("total") << "金额合计" << QVariant::fromValue(Decimal::fromText(u"1234567.5"))
+                           << "1,234,567.50";
+    QTest::newRow("debit") << "借方" << QVariant(-20) << "-20.00";
+    QTest::newRow("price") << "售价" << QVariant(2.5) << "2.500";
+    QTest::newRow("unit price") << "单价" << QVariant(3) << "3.000";
+    QTest::newRow("quantity") << "数量" << QVariant(290.0) << "290";
+    QTest::newRow("text named like a price") << "会员售价" << QVariant(QStringLiteral("普通会员")) << "普通会员";
+}
+
+void TestDataGrid::figurePictures()
+{
+    QFETCH(QString, field);
+    QFETCH(QVariant, value);
+    QFETCH(QString, shown);
+    SetPricePicture(QStringLiteral("0.000"));
+    DataGrid grid;
+    grid.setColumns({{.field = field, .footer = FooterKind::Sum}});
+    grid.setValues({field}, {QVariantList{value}});
+    QCOMPARE(grid.cellText(0, 0), shown);
+    if (grid.isNumericColumn(0))
+        QCOMPARE(grid.footerText(field), shown);
+    SetPricePicture(QStringLiteral("0.00"));
 }
 
 void TestDataGrid::footerLabelAndCount()

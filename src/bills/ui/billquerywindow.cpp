@@ -1,4 +1,5 @@
 #include "billquerywindow.h"
+#include "numbers.h"
 
 #include "datagrid.h"
 #include "gridexport.h"
@@ -68,7 +69,7 @@ QList<GridColumn> gridColumns(const QStringList& columns, const QString& sumColu
         g.field = c;
         g.title = titles.value(c, titleOf(c));
         if (isMoneyColumn(c)) {
-            g.picture = QStringLiteral("0.00");
+            g.picture = AmountPicture();
             g.kind = ColumnKind::Number;
         } else if (c == QStringLiteral("单号") || c == QStringLiteral("编码") ||
                    c == QStringLiteral("序号") || c == QStringLiteral("日期") ||

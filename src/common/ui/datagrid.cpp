@@ -3,6 +3,7 @@
 #include <QKeyEvent>
 
 #include "decimal.h"
+#include "numbers.h"
 
 #include <QCollator>
 #include <QCollatorSortKey>
@@ -237,6 +238,7 @@ void DataGridModel::remap()
 {
     m_columnField.clear();
     m_numeric.clear();
+    m_pictures.clear();
     for (const GridColumn& c : std::as_const(m_columns)) {
         const int f = fieldIndex(c.field);
         m_columnField.append(f);
@@ -267,6 +269,9 @@ void DataGridModel::remap()
             break;
         }
         m_numeric.append(numeric);
+        // A number column without its own picture takes the one of its kind of figure.
+        m_pictures.append(c.picture.isEmpty() && numeric && c.valueTexts.isEmpty() ? FigurePicture(c.field)
+                                                                                   : c.picture);
     }
     computeFooter();
 }
@@ -302,9 +307,7 @@ void DataGridModel::computeFooter()
                     overflow = true;
                 }
             }
-            m_footer.append(overflow                ? QStringLiteral("溢出")
-                            : col.picture.isEmpty() ? sum.toString()
-                                                    : sum.format(col.picture));
+            m_footer.append(overflow ? QStringLiteral("溢出") : numberText(sum, picture(c)));
             break;
         }
         case FooterKind::LastPerGroup: {
@@ -326,7 +329,7 @@ void DataGridModel::computeFooter()
             Decimal sum;
             for (const auto& [at, value] : std::as_const(last))
                 sum += value;
-            m_footer.append(col.picture.isEmpty() ? sum.toString() : sum.format(col.picture));
+            m_footer.append(numberText(sum, picture(c)));
             break;
         }
         }
@@ -392,7 +395,7 @@ QString DataGridModel::text(int row, int column) const
             return *it;
     }
     if (m_numeric.at(column))
-        return numberText(v, m_columns.at(column).picture);
+        return numberText(v, picture(column));
     return v.toString();
 }
 
@@ -523,6 +526,16 @@ QVariant DataGridModel::value(int row, const QString& field) const
 QVariant DataGridModel::value(int row, int column) const
 {
     return cell(row, column);
+}
+
+QString DataGridModel::picture(int column) const
+{
+    return column >= 0 && column < m_pictures.size() ? m_pictures.at(column) : QString();
+}
+
+QString DataGridModel::numberText(const Decimal& d, const QString& picture)
+{
+    return picture.isEmpty() ? d.toString() : d.format(picture);
 }
 
 bool DataGridModel::isNumeric(int column) const
@@ -875,6 +888,11 @@ QList<int> DataGrid::visibleColumns() const
 bool DataGrid::isNumericColumn(int column) const
 {
     return m_model->isNumeric(column);
+}
+
+QString DataGrid::columnPicture(int column) const
+{
+    return m_model->picture(column);
 }
 
 void DataGrid::sortByColumn(int column, Qt::SortOrder order)

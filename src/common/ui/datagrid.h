@@ -116,6 +116,9 @@ public:
     // The cell as shown: numbers in the column's picture, listed values in their words.
     QString text(int row, int column) const;
     bool isNumeric(int column) const;
+    // The picture a number column shows in: its own, else the one of its kind of figure
+    // (FigurePicture); empty for text columns.
+    QString picture(int column) const;
     int columnIndex(const QString& field) const;
     QString footerText(int column) const;
     bool hasFooter() const;
@@ -135,6 +138,7 @@ private:
     void finishLoading();
     QVariant cell(int row, int column) const;
     QString numberText(const QVariant& v, const QString& picture) const;
+    static QString numberText(const Decimal& d, const QString& picture);
 
     QList<GridColumn> m_columns;
     bool m_autoColumns = true;
@@ -146,6 +150,7 @@ private:
     QList<int> m_order;       // shown row → data row
     QList<int> m_columnField; // column → field index or -1
     QList<bool> m_numeric;    // per column
+    QList<QString> m_pictures; // per column: what numbers show in
     QStringList m_footer;     // per column
     int m_sortColumn = -1;
     Qt::SortOrder m_sortOrder = Qt::AscendingOrder;
@@ -193,6 +198,7 @@ public:
     // Shown columns in the order the user sees them.
     QList<int> visibleColumns() const;
     bool isNumericColumn(int column) const;
+    QString columnPicture(int column) const;
 
     void sortByColumn(int column, Qt::SortOrder order);
     // Sorts by a field; ascending first, descending when it is already sorted ascending.

@@ -123,7 +123,7 @@ bool ExportGridToExcel(QWidget* parent, Session& session, const QString& default
             const int c = columns.at(i);
             titles.append(grid.model()->headerData(c, Qt::Horizontal).toString());
             if (grid.isNumericColumn(c))
-                writer.setColumnFormat(i, grid.columns().at(c).picture);
+                writer.setColumnFormat(i, grid.columnPicture(c));
             writer.setColumnWidth(i, double(header->sectionSize(c)) / charWidth);
         }
         writer.appendRow(titles, true);

@@ -1,4 +1,5 @@
 #include "bank_access_frm.h"
+#include "numbers.h"
 
 #include "bank_add_frm.h"
 #include "bankui.h"
@@ -33,7 +34,7 @@ QList<GridColumn> transferColumns()
     number.footer = FooterKind::Label;
     number.footerText = QStringLiteral("合计：");
     GridColumn amount = moneyColumn(QStringLiteral("金额"), 100, true);
-    amount.picture = QStringLiteral("0.00");
+    amount.picture = AmountPicture();
     return {number,
             amount,
             textColumn(QStringLiteral("日期"), 86),

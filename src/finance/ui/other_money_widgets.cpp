@@ -1,4 +1,5 @@
 #include "other_money_widgets.h"
+#include "numbers.h"
 
 #include "othermoney.h"
 
@@ -21,7 +22,7 @@ GridColumn otherMoneyAmountColumn(const QString& title, bool summed)
     return GridColumn{.field = QStringLiteral("金额"),
                       .title = title,
                       .width = summed ? 80 : 120,
-                      .picture = QStringLiteral("0.00"),
+                      .picture = AmountPicture(),
                       .footer = summed ? FooterKind::Sum : FooterKind::None,
                       .kind = ColumnKind::Number};
 }

@@ -1,4 +1,5 @@
 #include "codelistpage.h"
+#include "numbers.h"
 
 #include "datagrid.h"
 #include "decimal.h"
@@ -37,7 +38,7 @@ CodeListPage::CodeListPage(Session& session, CodeListKind kind, QWidget* parent)
         columns.append({.field = m_def.amountField,
                         .title = m_def.amountTitle,
                         .width = 120,
-                        .picture = QStringLiteral("0.00"),
+                        .picture = AmountPicture(),
                         .kind = ColumnKind::Number});
     if (m_def.fixedBase)
         columns.append({.field = QStringLiteral("进制"),

@@ -1,5 +1,7 @@
 #include "queryscreen.h"
 
+#include "numbers.h"
+
 #include "decimal.h"
 #include "gridexport.h"
 #include "listtemplate.h"
@@ -424,8 +426,9 @@ void QueryScreen::printPreview()
     for (const GridColumn& c : (m_setup.columnsFor ? m_setup.columnsFor(v) : m_setup.columns)) {
         if (c.hidden)
             continue;
-        const bool number = !c.picture.isEmpty();
-        columns << ListColumn{c.field, c.title.isEmpty() ? c.field : c.title, number ? 1.0 : 1.4, c.picture,
+        const QString picture = c.picture.isEmpty() ? FigurePicture(c.field) : c.picture;
+        const bool number = !picture.isEmpty();
+        columns << ListColumn{c.field, c.title.isEmpty() ? c.field : c.title, number ? 1.0 : 1.4, picture,
                               c.footer == FooterKind::Sum};
     }
     Report report;
