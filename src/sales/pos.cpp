@@ -1,5 +1,7 @@
 #include "pos.h"
 
+#include <QScopedValueRollback>
+
 #include "packs.h"
 #include "billfamilies.h"
 #include "billservice.h"
@@ -155,6 +157,7 @@ PosSale::PosSale(Session& session, const QString& warehouse, const QString& acco
       m_warehouse(warehouse.trimmed()), m_account(account.trimmed())
 {
     connect(m_engine.get(), &BillEngine::billChanged, this, [this] { emit saleChanged(); });
+    connect(&m_engine->lines(), &BillLineModel::totalChanged, this, [this] { totalEdited(); });
 }
 
 PosSale::~PosSale() = default;
@@ -228,6 +231,18 @@ void PosSale::showScanned(int row)
         ClearCustomerDisplay();
     m_shownTotal = m.Recalculate();
     display(d.scanned(Decimal::fromText(m.cell(row, LineRole::Price).trimmed()), m_shownTotal));
+}
+
+void PosSale::totalEdited()
+{
+    // A quantity or price changed by hand in the lines: the customer sees the new total. The
+    // change of the last sale stays until the next customer; an emptied sale shows nothing.
+    const Decimal total = lines().total();
+    if (m_scanning || m_displayHoldsLastSale || !lines().isEditing() || total == m_shownTotal)
+        return;
+    m_shownTotal = total;
+    if (!total.isZero())
+        display(CustomerDisplay(m_devices.displayKind).due(total));
 }
 
 void PosSale::ShowTendered(const Decimal& due, const QString& tendered)
@@ -326,6 +341,8 @@ PosEntry PosSale::HandleEntry(const QString& entry)
 
 bool PosSale::ScanBarcode(const QString& barcode)
 {
+    // A scan shows its price and the total itself.
+    const QScopedValueRollback<bool> scanning(m_scanning, true);
     BillLineModel& m = lines();
     if (!m.isEditing())
         return false;

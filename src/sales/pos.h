@@ -222,6 +222,7 @@ signals:
 
 private:
     void EnsureWalkInCustomer();
+    void totalEdited();
     void applyMemberDefaults();
     // The rounding typed is refused (with its message) when it is not a number from 0 to the total.
     bool roundingRefused(const Decimal& total);
@@ -246,6 +247,7 @@ private:
     PosPrintSettings m_devices;
     QString m_displayProblem;
     bool m_displayHoldsLastSale = false;
+    bool m_scanning = false;
     Decimal m_shownTotal;
     QString m_lastPaid;
 };

@@ -748,6 +748,28 @@ private slots:
         QCOMPARE(display.take(), QByteArray("\x0C\x1Bs0\x1Bs1\x1BQA0.90\r\x1Bs2\x1BQA0.90\r"));
     }
 
+    // A quantity typed over in the lines shows the sale's new total; nothing is sent again
+    // while the total stays.
+    void displayFollowsAQuantityTypedByHand()
+    {
+        FakeDisplay display;
+        QVERIFY(display.ok());
+        Fixture f;
+        PosPrintSettings settings;
+        settings.customerDisplay = true;
+        settings.displayPort = display.path;
+        QVERIFY(SavePosPrintSettings(f.tdb.folder(), settings));
+        auto pos = openCounter(f.session());
+        scan(*pos, {QStringLiteral("6902")});
+        display.take();
+        BillLineModel& m = pos->lines();
+        QVERIFY(m.setData(m.index(0, m.config().layout.columnOf(LineRole::Quantity)), QStringLiteral("3")));
+        m.Recalculate();
+        QCOMPARE(display.take(), CustomerDisplay(PosPrintSettings::Display::Led).due(Decimal::fromText(u"37.5")));
+        m.Recalculate();
+        QCOMPARE(display.take(), QByteArray());
+    }
+
     void aMissingDisplaySpeaksOnce()
     {
         Fixture f;

@@ -149,8 +149,7 @@ Tfrm_sell_pos::Tfrm_sell_pos(Session& session, QWidget* parent, const QString& w
     m_barcode->installEventFilter(this);
     m_quantity->installEventFilter(this);
     m_grid->view()->installEventFilter(this);
-    connect(m_quantity, &QLineEdit::editingFinished, this,
-            [this] { m_quantity->setText(m_sale->setQuantityPerScan(m_quantity->text())); });
+    connect(m_quantity, &QLineEdit::editingFinished, this, [this] { takeQuantity(); });
     connect(m_salesperson, &QComboBox::currentTextChanged, this,
             [this](const QString& name) { m_sale->setSalesperson(name); });
     connect(m_invoice, &QLineEdit::textEdited, this,
@@ -289,8 +288,20 @@ void Tfrm_sell_pos::entered()
 
 void Tfrm_sell_pos::quantityEntered()
 {
-    m_quantity->setText(m_sale->setQuantityPerScan(m_quantity->text()));
+    takeQuantity();
     focusBarcode();
+}
+
+void Tfrm_sell_pos::takeQuantity()
+{
+    // Return and the focus leaving both finish the entry; the message box of a refused value
+    // takes the focus away once more, which must not say it a second time.
+    if (m_takingQuantity)
+        return;
+    m_takingQuantity = true;
+    m_quantity->setText(m_sale->setQuantityPerScan(m_quantity->text()));
+    m_quantity->setModified(false);
+    m_takingQuantity = false;
 }
 
 void Tfrm_sell_pos::focusBarcode()

@@ -51,6 +51,7 @@ protected:
 private:
     void entered();
     void quantityEntered();
+    void takeQuantity();
     void refresh();
     void openGoods();
     void openMembers();
@@ -61,6 +62,7 @@ private:
     std::unique_ptr<PosSale> m_sale;
     bool m_shownOnce = false;
     bool m_askingCard = false;
+    bool m_takingQuantity = false;
     QLineEdit* m_barcode = nullptr;
     QLineEdit* m_quantity = nullptr;
     QComboBox* m_salesperson = nullptr;
