@@ -501,12 +501,24 @@ QString timeText(const QDateTime& moment)
     return moment.time().toString(QStringLiteral("HH:mm:ss"));
 }
 
-// Whether the bill stored under the sale's number is this sale: its day, time and total.
-bool isThisSale(const Row& stored, const PosSaleValues& sale)
+// Whether the bill stored under the sale's number is this sale: its day, time, total and
+// lines (goods and quantities in their order).
+bool isThisSale(Database& db, const Row& stored, const PosSaleValues& sale)
 {
-    return stored.value(QStringLiteral("日期")).toString().trimmed().left(10) == dateText(sale.moment) &&
-           stored.value(QStringLiteral("时间")).toString().trimmed() == timeText(sale.moment) &&
-           Decimal::fromVariant(stored.value(QStringLiteral("金额合计"))) == sale.total;
+    if (stored.value(QStringLiteral("日期")).toString().trimmed().left(10) != dateText(sale.moment) ||
+        stored.value(QStringLiteral("时间")).toString().trimmed() != timeText(sale.moment) ||
+        Decimal::fromVariant(stored.value(QStringLiteral("金额合计"))) != sale.total)
+        return false;
+    const Rows lines =
+        db.query(QStringLiteral("select 编码,件数量 from 销售子 where 单号=? order by 序号"), {sale.number});
+    if (lines.size() != sale.lines.size())
+        return false;
+    for (qsizetype i = 0; i < lines.size(); ++i) {
+        if (lines.at(i).value(0).toString().trimmed() != sale.lines.at(i).code ||
+            Decimal::fromVariant(lines.at(i).value(1)) != sale.lines.at(i).quantity)
+            return false;
+    }
+    return true;
 }
 
 // The posting inside the caller's transaction. Returns true when posted, false when the number
@@ -518,7 +530,7 @@ bool postInside(Session& s, const PosSaleValues& sale, StockPoster& poster, QStr
     if (db.exists(QStringLiteral("select 1 from 已发单号 where 单号=?"), {sale.number})) {
         const Rows stored = db.query(
             QStringLiteral("select 日期,时间,金额合计,审核标志 from 销售主 where 单号=?"), {sale.number});
-        if (!stored.isEmpty() && !isThisSale(stored.first(), sale))
+        if (!stored.isEmpty() && !isThisSale(db, stored.first(), sale))
             throw BillRefusal(QStringLiteral("单号%1已经被另一张单据使用(日期、时间或金额不同),"
                                              "请检查各收银机的收银机号(posset.ini 收银机号)是否重复!")
                                   .arg(sale.number),

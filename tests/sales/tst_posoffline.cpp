@@ -173,6 +173,34 @@ private slots:
                  5);
     }
 
+    // Two tills given the same 收银机号 make the same number in the same second: the second
+    // sale is not taken for posted (it is another sale) but waits as an exception.
+    void aTillCodeUsedTwiceIsRefusedNotTakenForPosted()
+    {
+        Shop shop;
+        Till first(QStringLiteral("K1"));
+        Till clone(QStringLiteral("K1"));
+        refresh(shop, first);
+        refresh(shop, clone);
+        // Different goods at the same price.
+        shop.db().exec(QStringLiteral("update 商品 set 售价=12.5 where 编码='G3'"));
+        refresh(shop, clone);
+        const QString a = first.sell({QStringLiteral("6902")}, morning);
+        const QString b = clone.sell({QStringLiteral("6903")}, morning);
+        QCOMPARE(a, b);
+        QCOMPARE(UploadQueuedSales(shop.session(), first.db()).posted, 1);
+        const PosUploadResult up = UploadQueuedSales(shop.session(), clone.db());
+        QCOMPARE(up.posted + up.alreadyPosted, 0);
+        QCOMPARE(up.exceptions, 1);
+        QVERIFY2(QueuedPosSales(clone.db(), PosQueueState::Exception)
+                     .first()
+                     .text.contains(QStringLiteral("收银机号")),
+                 qPrintable(QueuedPosSales(clone.db(), PosQueueState::Exception).first().text));
+        QCOMPARE(postedTimes(shop.db(), a), QStringLiteral("1/1/1/1"));
+        QCOMPARE(figure(shop.db(), QStringLiteral("select 金额合计 from 销售主 where 单号=?"), {a}),
+                 Decimal::fromText(u"12.5"));
+    }
+
     // A sale the server refuses waits in the exceptions with the reason, holds nothing on the
     // server, and goes up once a manager has corrected it.
     void refusedSalesWaitAsExceptionsUntilCorrected_data()
