@@ -3,7 +3,11 @@
 #include "posdefaults.h"
 #include "posofflinekit.h"
 
+#include <QMutex>
 #include <QSqlError>
+#include <QThread>
+
+#include <atomic>
 
 using namespace mzt;
 using namespace mzt::test;
@@ -171,6 +175,55 @@ private slots:
         // The counter's lists find them by prefix and site.
         QCOMPARE(count(shop.db(), QStringLiteral("select count(*) from 销售主 where 单号 like 'POS%(一店)'")),
                  5);
+    }
+
+    // Two uploaders posting one till's queue at the same time (the background upload and a
+    // manager's run), each on connections of its own: every sale is posted once.
+    void twoUploadsAtOnceStillPostEachSaleOnce()
+    {
+        Shop shop;
+        Till till(QStringLiteral("K1"));
+        refresh(shop, till);
+        QStringList numbers;
+        for (int i = 0; i < 12; ++i)
+            numbers << till.sell({QStringLiteral("6902"), QStringLiteral("6901")}, morning.addSecs(i));
+        QVERIFY(!numbers.contains(QString()));
+        const QMap<QString, Decimal> stockBefore = shop.stockNow();
+        const Decimal cashBefore = cashBalance(shop.db());
+
+        std::atomic<int> posted{0};
+        std::atomic<int> found{0};
+        QStringList problems;
+        QMutex lock;
+        auto upload = [&] {
+            try {
+                const std::unique_ptr<Database> server = shop.server.tdb.secondConnection();
+                Workstation ws(*server, shop.server.tdb.folder());
+                PosLocalCopy local(till.dir.path());
+                const PosUploadResult r = UploadQueuedSales(*ws.session, local.db());
+                posted += r.posted;
+                found += r.alreadyPosted;
+                if (r.failed + r.refused > 0 || r.connectionLost) {
+                    const QMutexLocker hold(&lock);
+                    problems << r.text;
+                }
+            } catch (const DbError& e) {
+                const QMutexLocker hold(&lock);
+                problems << e.message();
+            }
+        };
+        std::unique_ptr<QThread> a(QThread::create(upload));
+        std::unique_ptr<QThread> b(QThread::create(upload));
+        a->start();
+        b->start();
+        QVERIFY(a->wait(120000));
+        QVERIFY(b->wait(120000));
+        QVERIFY2(problems.isEmpty(), qPrintable(problems.join(u'|')));
+        QCOMPARE(posted.load(), 12);
+        for (const QString& n : numbers)
+            QCOMPARE(postedTimes(shop.db(), n), QStringLiteral("1/1/1/1"));
+        QCOMPARE(till.copy->pendingCount(), 0);
+        QCOMPARE(booksDisagreement(shop.db(), cashBefore, stockBefore), QString());
     }
 
     // Two tills given the same 收银机号 make the same number in the same second: the second
