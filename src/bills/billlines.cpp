@@ -491,8 +491,11 @@ Decimal BillLineModel::Recalculate()
         const NumberCell discount =
             discountColumn > 0 ? numberCell(cells.at(discountColumn)) : NumberCell{false, Decimal(1)};
         const NumberCell quantity = numberCell(quantityColumn > 0 ? cells.at(quantityColumn) : QString());
-        // A cell that is not a number leaves its whole line as it is.
+        // A cell that is not a number leaves its whole line as it is; so does a line still
+        // blank (the one the next entry fills), which shows no figures.
         if (!price.value || !discount.value || !quantity.value)
+            continue;
+        if (price.empty && quantity.empty && (discountColumn <= 0 || discount.empty))
             continue;
         if (priceColumn > 0)
             cells[priceColumn] = price.value->format(m_config.pricePicture);

@@ -89,7 +89,7 @@ private slots:
         BillLineModel& m = w.sale().lines();
         QCOMPARE(m.cell(0, LineRole::Quantity), QStringLiteral("2"));
         QCOMPARE(m.cell(1, LineRole::Quantity), QStringLiteral("1"));
-        QCOMPARE(w.totalLabel()->text(), QStringLiteral("25.9"));
+        QCOMPARE(w.totalLabel()->text(), QStringLiteral("25.90"));
 
         // Tab into the grid, up to the 方便面 line, right to its quantity: 5 instead of 1.
         for (int i = 0; i < 12 && focused() != w.grid()->view(); ++i)
@@ -142,7 +142,7 @@ private slots:
                  Decimal(995));
         QCOMPARE(s.prompter().texts(), QStringList());
         // A new sale waits at the barcode box.
-        QCOMPARE(w.totalLabel()->text(), QStringLiteral("0"));
+        QCOMPARE(w.totalLabel()->text(), QStringLiteral("0.00"));
         QCOMPARE(w.focusWidget(), w.barcodeBox());
     }
 

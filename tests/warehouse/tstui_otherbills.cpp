@@ -211,7 +211,7 @@ void TestOtherBillWindows::toolbarFollowsTheBill()
     QCOMPARE(enabledButtons(*w), editingButtons);
     QVERIFY(!w->numberField()->text().isEmpty());
     QCOMPARE(w->footerField(QStringLiteral("审核"))->text(), QStringLiteral("未审核"));
-    QCOMPARE(w->footerField(QStringLiteral("总额"))->text(), QStringLiteral("0"));
+    QCOMPARE(w->footerField(QStringLiteral("总额"))->text(), QStringLiteral("0.00"));
     QCOMPARE(w->footerField(QStringLiteral("操作"))->text(), s.login().OperatorName);
     QVERIFY(w->lineEditor()->model().isEditing());
 
@@ -228,7 +228,7 @@ void TestOtherBillWindows::toolbarFollowsTheBill()
     QCOMPARE(enabledButtons(*w), browsingButtons);
     QCOMPARE(w->numberField()->text(), number);
     QVERIFY(!w->lineEditor()->model().isEditing());
-    QVERIFY(w->footerField(QStringLiteral("总额"))->text() != QLatin1String("0"));
+    QVERIFY(w->footerField(QStringLiteral("总额"))->text() != QLatin1String("0.00"));
 
     // Modify, then give up: back on the stored bill.
     w->action(BillButton::Modify)->trigger();

@@ -1,4 +1,5 @@
 #include "billwindow.h"
+#include "numbers.h"
 #include "windowopener.h"
 #include "rights.h"
 
@@ -414,7 +415,8 @@ void BillWindow::showBill()
 
 void BillWindow::setTotalText(const QString& text)
 {
-    m_footer[QStringLiteral("总额")]->setText(text);
+    const std::optional<Decimal> total = Decimal::parse(text.trimmed());
+    m_footer[QStringLiteral("总额")]->setText(total ? total->format(AmountPicture()) : text);
 }
 
 void BillWindow::setFieldEditable(QWidget* field, bool editable)

@@ -1,5 +1,8 @@
 #include "sell_pos_frm.h"
 
+#include "decimal.h"
+#include "numbers.h"
+
 #include "billlineeditor.h"
 #include "default_frm.h"
 #include "hyxx_frm.h"
@@ -70,7 +73,7 @@ Tfrm_sell_pos::Tfrm_sell_pos(Session& session, QWidget* parent, const QString& w
     m_memberName = new QLabel(this);
     m_memberLevel = new QLabel(this);
     m_memberDiscount = new QLabel(this);
-    m_total = new QLabel(QStringLiteral("0"), this);
+    m_total = new QLabel(QStringLiteral("0.00"), this);
     m_total->setObjectName(QStringLiteral("总金额"));
     QFont huge = big;
     huge.setPointSize(big.pointSize() + 10);
@@ -172,7 +175,7 @@ Tfrm_sell_pos::Tfrm_sell_pos(Session& session, QWidget* parent, const QString& w
         focusBarcode();
     });
     connect(&m_sale->lines(), &BillLineModel::totalChanged, this,
-            [this](const QString& total) { m_total->setText(total); });
+            [this](const QString& total) { showTotal(total); });
     connect(m_sale.get(), &PosSale::saleChanged, this, [this] { refresh(); });
 
     m_timer = new QTimer(this);
@@ -304,6 +307,12 @@ void Tfrm_sell_pos::takeQuantity()
     m_takingQuantity = false;
 }
 
+void Tfrm_sell_pos::showTotal(const QString& total)
+{
+    const std::optional<Decimal> value = Decimal::parse(total.trimmed());
+    m_total->setText(value ? value->format(AmountPicture()) : total);
+}
+
 void Tfrm_sell_pos::focusBarcode()
 {
     m_barcode->setFocus();
@@ -313,7 +322,7 @@ void Tfrm_sell_pos::refresh()
 {
     BillEngine& e = m_sale->engine();
     m_number->setText(e.number());
-    m_total->setText(m_sale->lines().totalText());
+    showTotal(m_sale->lines().totalText());
     const PosMember& member = m_sale->member();
     m_card->setText(member.card);
     m_memberName->setText(member.name);

@@ -52,6 +52,7 @@ private:
     void entered();
     void quantityEntered();
     void takeQuantity();
+    void showTotal(const QString& total);
     void refresh();
     void openGoods();
     void openMembers();
