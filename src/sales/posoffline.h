@@ -13,6 +13,17 @@
 //   PostPaidPosSale     one queued sale posted on the server (idempotent by its number).
 //   UploadQueuedSales   the queue posted in order; refusals kept as exceptions (离线单据异常).
 //   ConnectionLost, ServerReachable, ReconnectServer: telling an outage and its end.
+//
+// How a counter uses it: at start (server reachable) RefreshPosLocalCopy, and again now and
+// then on a worker thread (the overload taking ConnectionSettings). When a statement of the
+// counter fails with ConnectionLost (or the server cannot be reached at start), the counter
+// builds a Session over PosLocalCopy::db() (same prompter, login and settings, the same
+// program folder) and a PosSale on it with PosMode::Offline, and sells as before; the banner
+// counts pendingCount() and exceptionCount(). Meanwhile it tries ServerReachable now and then;
+// when it answers: ReconnectServer, UploadQueuedSales (on a worker thread if it likes, with
+// connections of its own), and back to the PosSale on the server. Sales parked offline stay
+// on the copy (a PosSale in PosMode::Offline reopens them). The exception list is
+// QueuedPosSales(…, PosQueueState::Exception).
 
 #include "billservice.h"
 #include "database.h"
