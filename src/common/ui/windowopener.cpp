@@ -32,6 +32,12 @@ bool CanOpenWindow(const QString& windowClass)
 
 bool OpenWindowModal(Session& session, QWidget* parent, const QString& windowClass)
 {
+    return OpenWindowModal(session, parent, windowClass, {});
+}
+
+bool OpenWindowModal(Session& session, QWidget* parent, const QString& windowClass,
+                     const std::function<bool(QDialog*)>& prepare)
+{
     if (!lookup())
         return false;
     const WindowFactory make = lookup()(windowClass);
@@ -46,6 +52,13 @@ bool OpenWindowModal(Session& session, QWidget* parent, const QString& windowCla
     }
     if (!w)
         return false;
+    try {
+        if (prepare && !prepare(w.get()))
+            return false;
+    } catch (const DbError& e) {
+        session.prompter.error(e.message());
+        return false;
+    }
     w->exec();
     return true;
 }

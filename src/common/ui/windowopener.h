@@ -22,5 +22,9 @@ bool CanOpenWindow(const QString& windowClass);
 // Runs the window modally and frees it; false when it is not available or could not be made
 // (a database error while opening it is shown).
 bool OpenWindowModal(Session& session, QWidget* parent, const QString& windowClass);
+// The same with a step on the made window before it runs (a bill window told which bill to
+// show); a false from it frees the window unshown and returns false.
+bool OpenWindowModal(Session& session, QWidget* parent, const QString& windowClass,
+                     const std::function<bool(QDialog*)>& prepare);
 
 } // namespace mzt
