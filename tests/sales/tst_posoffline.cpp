@@ -363,6 +363,17 @@ private slots:
         QCOMPARE(till.copy->pendingCount(), 1);
         QCOMPARE(count(till.db(), QStringLiteral("select count(*) from 销售子 where 单号=?"), {sold}), 1);
 
+        // On a worker thread with connections of its own, while the counter's stays open.
+        s.exec(QStringLiteral("update 商品 set 售价=14 where 编码='G2'"));
+        PosCopyRefresh threaded;
+        std::unique_ptr<QThread> worker(
+            QThread::create([&] { threaded = RefreshPosLocalCopy(s.settings(), till.dir.path()); }));
+        worker->start();
+        QVERIFY(worker->wait(60000));
+        QVERIFY2(threaded.done, qPrintable(threaded.text));
+        QCOMPARE(threaded.rowsCopied, 1);
+        QCOMPARE(figure(till.db(), QStringLiteral("select 售价 from 商品 where 编码='G2'")), Decimal(14));
+
         // A full refresh reads everything again and ends with the same copy.
         const PosCopyRefresh full = RefreshPosLocalCopy(s, till.db(), true);
         QVERIFY(full.done);
