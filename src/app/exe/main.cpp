@@ -1,3 +1,4 @@
+#include "bookscheck.h"
 #include "database.h"
 #include "instancelock.h"
 #include "loginlogic.h"
@@ -93,6 +94,40 @@ void applyConnectionOptions(const QCommandLineParser& p, ConnectionSettings& c)
         c.password = p.value(QStringLiteral("password"));
 }
 
+// --check-books: the check of the books on the configured database, its findings and the rows
+// checked per rule on standard output, the progress on standard error. 0 when every rule
+// agrees, 1 when anything disagrees, 2 when the check could not run.
+int checkBooks(const ConnectionSettings& connection)
+{
+    try {
+        Database db(connection);
+        // The check only reads: a database whose schema is not this program's is left alone.
+        if (const int version = SchemaInstaller::currentVersion(db); version != SchemaInstaller::latestVersion()) {
+            std::fprintf(stderr, "%s\n",
+                         qPrintable(QStringLiteral("数据库的表结构版本是 %1, 本程序需要 %2: 请先用 --init-schema 创建或升级表结构")
+                                        .arg(version)
+                                        .arg(SchemaInstaller::latestVersion())));
+            return 2;
+        }
+        int shown = -1;
+        BooksCheckOptions options;
+        options.progress = [&shown](double fraction, const QString& text) {
+            const int percent = int(fraction * 100);
+            if (percent == shown)
+                return;
+            shown = percent;
+            std::fprintf(stderr, "%3d%% %s\n", percent, qPrintable(text));
+        };
+        const BooksCheckResult result = BooksCheck(db).Run(options);
+        for (const QString& line : result.textLines())
+            std::printf("%s\n", qPrintable(line));
+        return result.clean() ? 0 : 1;
+    } catch (const DbError& e) {
+        std::fprintf(stderr, "%s\n", qPrintable(e.message()));
+        return 2;
+    }
+}
+
 } // namespace
 
 int main(int argc, char** argv)
@@ -119,6 +154,8 @@ int main(int argc, char** argv)
         {QStringLiteral("password"), QStringLiteral("数据库密码"), QStringLiteral("password")},
         {QStringLiteral("save-connection"), QStringLiteral("把以上连接设置写入 bdchange.ini 的 [database] 节")},
         {QStringLiteral("init-schema"), QStringLiteral("创建或升级所配置数据库的表结构, 然后退出")},
+        {QStringLiteral("check-books"),
+         QStringLiteral("校验所配置数据库的帐目(库存、单据、往来、帐户), 列出不符之处然后退出; 有不符时退出码非零")},
     });
     parser.process(app);
 
@@ -155,6 +192,9 @@ int main(int argc, char** argv)
             return 1;
         }
     }
+
+    if (parser.isSet(QStringLiteral("check-books")))
+        return checkBooks(connection);
 
     // One copy per program folder. The lock file decides without a race; only its holder
     // clears and opens the local server by which a later copy raises it.
