@@ -117,7 +117,7 @@ Tfrm_sjjy::Tfrm_sjjy(Session& session, QWidget* parent) : QDialog(parent), m_s(s
         {.field = QStringLiteral("不符处数"), .width = 100, .picture = QStringLiteral("#,##0")},
         {.field = QStringLiteral("结果"), .width = 120, .kind = ColumnKind::Text},
     });
-    m_rules->setMaximumHeight(250);
+    m_rules->setFixedHeight(262); // the eleven rules without a scroll bar
 
     auto* layout = new QVBoxLayout(this);
     layout->addWidget(intro);
