@@ -369,11 +369,11 @@ private:
                          QStringLiteral(" h where h.单号=j.单号 and h.审核标志=1)");
             values << k.id.key;
         }
+        // 金额 is held where the line amount is what moved. Where the cost moved, the un-audit
+        // moves it back at the cost of that moment, so an unaudited bill may leave 金额 behind.
         QString having = QStringLiteral("sum(eq)<>sum(jq)");
         if (lineValue)
             having += QStringLiteral(" or sum(ea)<>sum(ja)");
-        else
-            having += QStringLiteral(" or (sum(e)=0 and sum(ja)<>0)");
         const QString sql = QStringLiteral("select n,w,g,sum(eq),sum(ea),sum(jq),sum(ja),sum(e) from (") +
                             parts.join(QStringLiteral(" union all ")) +
                             QStringLiteral(") t group by n,w,g having ") + having +
