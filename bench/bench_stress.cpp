@@ -4,10 +4,11 @@
 // For the given seconds every worker saves other receipts, goods receipts and sales of 2–8
 // lines in random order through the bill service, audits, un-audits and deletes random bills,
 // pays part of a receivable or payable at the desk and audits the payment, and moves money
-// between the two accounts. Afterwards the parent sets every stock row against the stock
-// journal and against the audited bills' lines, every account against its posted ledger rows,
-// every debt against its bill and its payments, and every transfer and payment against the
-// money it moved, and prints actions per second, outcomes, refusals, deadlocks, lost and
+// between the two accounts. Afterwards the parent runs the program's check of the books
+// (BooksCheck: stock rows against the journal, bills against their journal rows and debts,
+// accounts against their ledgers, numbers), sets every stock row against the audited bills'
+// lines, every debt against its bill and its payments, and every transfer and payment against
+// the money it moved, and prints actions per second, outcomes, refusals, deadlocks, lost and
 // double postings. The exit status is 0 only when nothing was lost, doubled, out of balance,
 // deadlocked or failed. Runs on SQLite, then on PostgreSQL when MZT_TEST_PG is set.
 // Arguments: [processes] [seconds] (8 and 20); MZT_STRESS_SEED fixes the random choices.
@@ -16,6 +17,7 @@
 #include "testdb.h"
 
 #include "billservice.h"
+#include "bookscheck.h"
 #include "cashledger.h"
 #include "decimal.h"
 #include "otherbills.h"
@@ -574,14 +576,13 @@ public:
     void run()
     {
         readBills();
-        stockAgainstJournal();
+        readStockRows();
+        booksCheck();
         documentsAgainstJournal();
         stockAgainstBills();
         debts();
         payments();
         transfers();
-        accountBalances();
-        numbers();
     }
 
 private:
@@ -649,51 +650,52 @@ private:
             const Decimal q = Decimal::fromVariant(r.value(4));
             const Decimal a = Decimal::fromVariant(r.value(5));
             m_journalDocs[{r.value(0).toString(), r.value(1).toString(), w, code}].add(q, a);
-            m_journalRows[{w, code}].add(q, a);
-            m_journalTotals[code].add(q, a);
             ++m_journalCount;
         }
     }
 
-    // Every warehouse row and every 库存 row is the sum of its journal rows; 库存2 follows 库存.
-    void stockAgainstJournal()
+    // The warehouse rows for the comparison with the bills; 库存2 follows 库存.
+    void readStockRows()
     {
-        auto compare = [&](const QString& table, const QString& code, const Decimal& q, const Decimal& a,
-                           const Amounts& journal) {
-            if (q != journal.quantity || a.round(4) != journal.value.round(4))
-                problem(unbalanced, QStringLiteral("row≠journal"),
-                        QStringLiteral("%1 %2: 数量/金额 %3/%4, journal %5/%6")
-                            .arg(table, code, q.toString(), a.toString(), journal.quantity.toString(),
-                                 journal.value.toString()));
-        };
-        for (const QString& w : warehouses) {
-            for (const Row& r :
-                 m_db.query(QStringLiteral("select 编码,数量,金额 from ") + quoteIdentifier(w))) {
-                const QString code = r.value(0).toString();
-                m_stockRows[{w, code}] = Decimal::fromVariant(r.value(1));
-                compare(w, code, Decimal::fromVariant(r.value(1)), Decimal::fromVariant(r.value(2)),
-                        m_journalRows.count({w, code}) ? m_journalRows.at({w, code}) : Amounts());
-            }
-        }
-        for (const auto& [key, amounts] : m_journalRows)
-            if (!m_stockRows.count(key))
-                problem(
-                    unbalanced, QStringLiteral("row≠journal"),
-                    QStringLiteral("journal rows for %1 %2 without a stock row").arg(key.first, key.second));
+        for (const QString& w : warehouses)
+            for (const Row& r : m_db.query(QStringLiteral("select 编码,数量 from ") + quoteIdentifier(w)))
+                m_stockRows[{w, r.value(0).toString()}] = Decimal::fromVariant(r.value(1));
         std::map<QString, std::pair<Decimal, Decimal>> totals;
-        for (const Row& r : m_db.query(QStringLiteral("select 编码,数量,金额 from 库存"))) {
-            const QString code = r.value(0).toString();
-            totals[code] = {Decimal::fromVariant(r.value(1)), Decimal::fromVariant(r.value(2))};
-            compare(QStringLiteral("库存"), code, totals[code].first, totals[code].second,
-                    m_journalTotals.count(code) ? m_journalTotals.at(code) : Amounts());
-        }
+        for (const Row& r : m_db.query(QStringLiteral("select 编码,数量,金额 from 库存")))
+            totals[r.value(0).toString()] = {Decimal::fromVariant(r.value(1)),
+                                             Decimal::fromVariant(r.value(2))};
         for (const Row& r : m_db.query(QStringLiteral("select 编码,数量,金额 from 库存2"))) {
             const QString code = r.value(0).toString();
             const auto t = totals.find(code);
-            const Amounts total = t == totals.end() ? Amounts() : Amounts{t->second.first, t->second.second};
-            compare(QStringLiteral("库存2"), code, Decimal::fromVariant(r.value(1)),
-                    Decimal::fromVariant(r.value(2)), total);
+            const std::pair<Decimal, Decimal> total =
+                t == totals.end() ? std::pair<Decimal, Decimal>() : t->second;
+            if (Decimal::fromVariant(r.value(1)) != total.first ||
+                Decimal::fromVariant(r.value(2)).round(4) != total.second.round(4))
+                problem(unbalanced, QStringLiteral("库存2≠库存"),
+                        QStringLiteral("%1: 数量/金额 %2/%3, 库存 %4/%5")
+                            .arg(code, r.value(1).toString(), r.value(2).toString(), total.first.toString(),
+                                 total.second.toString()));
         }
+    }
+
+    // The program's own check of the books: every stock row against its journal, 库存 against
+    // the warehouses, every bill against its journal rows and its debt, each party's and
+    // account's balance, each ledger row's running balance, numbers named twice, lines
+    // without a header, paid counter sales.
+    void booksCheck()
+    {
+        const BooksCheckResult result = BooksCheck(m_db).Run();
+        for (const BookFinding& f : result.findings)
+            problem(unbalanced, QStringLiteral("books ") + BookRuleTitle(f.rule),
+                    QStringLiteral("%1 %2: %3, the rule gives %4 (%5)")
+                        .arg(f.subjectKind, f.subject, f.stored, f.expected, f.note));
+        for (const BookRuleTally& t : result.tallies)
+            if (t.findings > 0 && t.findings > result.findingsOf(t.rule))
+                problem(unbalanced, QStringLiteral("books ") + BookRuleTitle(t.rule),
+                        QStringLiteral("%1 findings in all").arg(t.findings));
+        m_booksRows = 0;
+        for (const BookRuleTally& t : result.tallies)
+            m_booksRows += t.rowsChecked;
     }
 
     // Each document's journal rows against its stored lines: an audited bill moved its lines
@@ -883,69 +885,18 @@ private:
         }
     }
 
-    // 期未额 = 期初额 + Σ借方发生 − Σ贷方发生 of the account's posted rows, and each row's 余额
-    // is the running balance in posting order.
-    void accountBalances()
-    {
-        for (const Row& a : m_db.query(QStringLiteral("select 账户名称,期初额,期未额 from 银行帐户表"))) {
-            const QString account = a.value(0).toString();
-            Decimal running = Decimal::fromVariant(a.value(1));
-            int wrongBalances = 0;
-            QString firstWrong;
-            for (const Row& r :
-                 m_db.query(QStringLiteral("select 自动编码,借方发生,贷方发生,余额 from 现金明细表 "
-                                           "where 备注=? and 审核状态=1 order by 自动编码"),
-                            {account})) {
-                running += Decimal::fromVariant(r.value(1)) - Decimal::fromVariant(r.value(2));
-                if (Decimal::fromVariant(r.value(3)) != running && wrongBalances++ == 0)
-                    firstWrong = r.value(0).toString();
-            }
-            const Decimal stored = Decimal::fromVariant(a.value(2));
-            if (stored != running)
-                problem(unbalanced, QStringLiteral("account"),
-                        QStringLiteral("%1: 期未额 %2, 期初额 + posted rows %3")
-                            .arg(account, stored.toString(), running.toString()));
-            if (wrongBalances > 0)
-                problem(
-                    unbalanced, QStringLiteral("account"),
-                    QStringLiteral("%1: %2 posted rows whose 余额 is not the running balance, the first %3")
-                        .arg(account)
-                        .arg(wrongBalances)
-                        .arg(firstWrong));
-        }
-    }
-
-    // A number names one document: never two header tables' bills at once.
-    void numbers()
-    {
-        const QStringList headers{
-            QStringLiteral("销售主"),     QStringLiteral("销售退货主"), QStringLiteral("进货主"),
-            QStringLiteral("退货主"),     QStringLiteral("其它入库主"), QStringLiteral("其它出库主"),
-            QStringLiteral("客户订单主"), QStringLiteral("采购订单主"), QStringLiteral("盘点主"),
-            QStringLiteral("库存调拨主"), QStringLiteral("归还主")};
-        QStringList parts;
-        for (const QString& h : headers)
-            parts << QStringLiteral("select 单号 from ") + quoteIdentifier(h);
-        for (const Row& r : m_db.query(QStringLiteral("select 单号,count(*) from (") +
-                                       parts.join(QStringLiteral(" union all ")) +
-                                       QStringLiteral(") t group by 单号 having count(*)>1")))
-            problem(doubled, QStringLiteral("double number"),
-                    QStringLiteral("%1 stored %2 times").arg(r.value(0).toString(), r.value(1).toString()));
-    }
-
     Database& m_db;
     std::map<std::pair<QString, QString>, std::pair<bool, Decimal>>
         m_headers; // (kind, number): audited, total
     std::map<DocKey, Amounts> m_expectedDocs;
     std::map<DocKey, Amounts> m_journalDocs;
     std::map<RowKey, Amounts> m_expectedRows;
-    std::map<RowKey, Amounts> m_journalRows;
-    std::map<QString, Amounts> m_journalTotals;
     std::map<RowKey, Decimal> m_stockRows;
     std::map<QString, int> m_shown;
 
 public:
     qint64 m_journalCount = 0;
+    qint64 m_booksRows = 0;
 };
 
 // ---- the parent -------------------------------------------------------------------------
@@ -1146,7 +1097,10 @@ private slots:
         t.restart();
         Checks checks(db);
         checks.run();
-        report(QStringLiteral("checks over %1 journal rows").arg(checks.m_journalCount), t.nsecsElapsed());
+        report(QStringLiteral("checks over %1 journal rows (the check of the books read %2 rows)")
+                   .arg(checks.m_journalCount)
+                   .arg(checks.m_booksRows),
+               t.nsecsElapsed());
         if (checks.costDrift > 0)
             std::printf(
                 "sales un-audited at a cost other than their audit's: %d stock rows, 金额 left behind %s\n",
