@@ -1,5 +1,7 @@
 #include "report.h"
 
+#include "numbers.h"
+
 #include "moneywords.h"
 #include "packs.h"
 #include "reportexpression.h"
@@ -14,6 +16,18 @@
 namespace mzt {
 
 namespace {
+
+// The picture of a text item: its own, else for an item that shows one column (such as
+// [售价] or [销售子.金额]) the picture of that kind of figure.
+QString shownPicture(const ReportItem& it, const CompiledReportText& text)
+{
+    if (!it.picture.isEmpty() || text.size() != 1 || !text.first().expr ||
+        text.first().expr->kind != ReportExpr::Kind::Name)
+        return it.picture;
+    const QString& name = text.first().expr->name;
+    return FigurePicture(name.mid(name.lastIndexOf(u'.') + 1));
+}
+
 
 bool isNumericType(int id)
 {
@@ -727,8 +741,10 @@ QList<ReportPage> Report::layout(const QSizeF& paperSize) const
             const QPointF origin(setup.marginLeft, setup.marginTop + placed.top);
             for (const ReportItem& it : placed.band->items) {
                 ReportPageItem out = pageItem(it, placed.band->kind, origin);
-                if (it.kind == ItemKind::Text)
-                    out.text = EvaluateReportText(compiled.value(&it), scope, it.picture);
+                if (it.kind == ItemKind::Text) {
+                    const CompiledReportText& text = compiled.value(&it);
+                    out.text = EvaluateReportText(text, scope, shownPicture(it, text));
+                }
                 page.items.append(out);
             }
         }

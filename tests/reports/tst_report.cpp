@@ -114,6 +114,7 @@ private slots:
     void layoutAcrossPages_data();
     void layoutAcrossPages();
     void summarySumInWords();
+    void columnsWithoutPictureShowTheirKindOfFigure();
     void landscapeAndOtherSheets();
     void goodsFunctions_data();
     void goodsFunctions();
@@ -434,6 +435,30 @@ void TestReport::summarySumInWords()
     QCOMPARE(pages.size(), 1);
     QCOMPARE(textsOf(pages.first(), BandKind::Summary),
              (QStringList{QStringLiteral("合计:12.80"), QStringLiteral("壹拾贰圆捌角整")}));
+}
+
+// A text item that shows one column and has no picture of its own shows prices in the price
+// picture and amounts with thousands; a picture of its own, texts and quantities stay.
+void TestReport::columnsWithoutPictureShowTheirKindOfFigure()
+{
+    ReportTemplate t = pagedTemplate();
+    t.ensureBand(BandKind::Detail).items = {
+        textItem(QStringLiteral("[品名]"), 0, 20), textItem(QStringLiteral("[数量]"), 20, 20),
+        textItem(QStringLiteral("[售价]"), 40, 20), textItem(QStringLiteral("[金额]"), 60, 20),
+        textItem(QStringLiteral("[售价]"), 80, 20, QStringLiteral("0.0"))};
+    Report r;
+    r.setTemplate(t);
+    ReportData d;
+    d.columns = {QStringLiteral("品名"), QStringLiteral("数量"), QStringLiteral("售价"), QStringLiteral("金额")};
+    d.rows = {{QStringLiteral("甲"), 120, 240, 1015}, {QStringLiteral("乙"), QStringLiteral("2.5"), 0.85, 2.125}};
+    r.setDataSet(d);
+    const QList<ReportPage> pages = r.layout();
+    QCOMPARE(pages.size(), 1);
+    QCOMPARE(textsOf(pages.first(), BandKind::Detail),
+             (QStringList{QStringLiteral("甲"), QStringLiteral("120"), QStringLiteral("240.00"),
+                          QStringLiteral("1,015.00"), QStringLiteral("240.0"), QStringLiteral("乙"),
+                          QStringLiteral("2.5"), QStringLiteral("0.85"), QStringLiteral("2.13"),
+                          QStringLiteral("0.9")}));
 }
 
 void TestReport::landscapeAndOtherSheets()
