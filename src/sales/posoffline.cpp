@@ -144,14 +144,23 @@ public:
         const QString aggregate = serverAggregate();
         if (!m_full && !stored.isEmpty() && stored == aggregate)
             return;
+        // The buckets' fingerprints as they are before anything is read: a row changed later
+        // moves its bucket's fingerprint away from the one kept, and is read next time.
+        const QHash<int, QString> buckets = serverBuckets();
         const qint64 before = m_out.rowsCopied + m_out.rowsRemoved;
         if (m_full || stored.isEmpty() || m_t.key.isEmpty())
             copyWhole();
         else
-            copyChanges();
+            copyChanges(buckets);
         if (m_out.rowsCopied + m_out.rowsRemoved > before)
             ++m_out.tablesChanged;
         TransactionGuard tx(m_local);
+        m_local.exec(QStringLiteral("delete from 离线副本分桶 where 表名=?"), {m_t.table});
+        {
+            Statement bucket(m_local, QStringLiteral("insert into 离线副本分桶(表名,桶,指纹) values(?,?,?)"));
+            for (auto it = buckets.cbegin(); it != buckets.cend(); ++it)
+                bucket.exec({m_t.table, it.key(), it.value()});
+        }
         m_local.exec(QStringLiteral("delete from 离线副本表 where 表名=?"), {m_t.table});
         m_local.exec(
             QStringLiteral("insert into 离线副本表(表名,指纹,行数,刷新时间) values(?,?,?,?)"),
@@ -245,23 +254,57 @@ private:
         return QString::number(m_rows) + QLatin1Char(':') + QString::fromLatin1(all.result().toHex());
     }
 
+    // PostgreSQL splits the rows of a keyed table into 256 buckets by their key, each with its
+    // own fingerprint, so that a few changed rows are looked for in their buckets only.
+    bool bucketed() const { return !sqliteServer() && !m_t.key.isEmpty(); }
+    QString bucketExpression() const
+    {
+        return QStringLiteral("(hashtext(coalesce(t.") + m_t.key + QStringLiteral("::text, '')) & 255)");
+    }
+
+    QHash<int, QString> serverBuckets()
+    {
+        QHash<int, QString> out;
+        if (!bucketed())
+            return out;
+        for (const Row& r : m_server.query(
+                 QStringLiteral("select ") + bucketExpression() +
+                     QStringLiteral(", count(*), sum(hashtextextended(t::text, 0)) from ") + table() +
+                     QStringLiteral(" t") + serverWhere() + QStringLiteral(" group by 1"),
+                 filterValues()))
+            out.insert(r.value(0).toInt(), r.value(1).toString() + QLatin1Char(':') + r.value(2).toString());
+        return out;
+    }
+
     // Key and fingerprint of every row of the server (rows without a key: their fingerprint
-    // is their key).
-    void list()
+    // is their key); only: the rows of these buckets.
+    void list(const QList<int>& only = {})
     {
         if (m_listed)
             return;
         m_listed = true;
         const QString key = m_t.key.isEmpty() ? QStringLiteral("''") : QStringLiteral("t.") + m_t.key;
+        QString where = serverWhere();
+        QVariantList values = filterValues();
+        if (!only.isEmpty()) {
+            where += (where.isEmpty() ? QStringLiteral(" where ") : QStringLiteral(" and ")) +
+                     bucketExpression() + QStringLiteral(" in (") + placeholders(only.size()) +
+                     QLatin1Char(')');
+            for (const int b : only)
+                values << b;
+        }
         const Rows rows =
             m_server.query(QStringLiteral("select ") + key + QLatin1Char(',') + m_digest +
-                               QStringLiteral(" from ") + table() + QStringLiteral(" t") + serverWhere(),
-                           filterValues());
+                               (bucketed() ? QLatin1Char(',') + bucketExpression() : QString()) +
+                               QStringLiteral(" from ") + table() + QStringLiteral(" t") + where,
+                           values);
         m_rows = rows.size();
         m_listing.reserve(rows.size());
         for (const Row& r : rows) {
             const QString digest = digestOf(r.value(1));
             const QString k = m_t.key.isEmpty() ? digest : keyText(r.value(0));
+            if (bucketed())
+                m_bucketOf.insert(k, r.value(2).toInt());
             auto it = m_listing.find(k);
             if (it == m_listing.end()) {
                 m_listing.insert(k, digest);
@@ -283,6 +326,7 @@ private:
     {
         std::unique_ptr<RowStream> stream =
             m_server.stream(QStringLiteral("select ") + m_selectList + QLatin1Char(',') + m_digest +
+                                (bucketed() ? QLatin1Char(',') + bucketExpression() : QString()) +
                                 QStringLiteral(" from ") + table() + QStringLiteral(" t") + serverWhere(),
                             filterValues());
         const bool goods = m_t.table == QStringLiteral("商品");
@@ -306,8 +350,10 @@ private:
                                           m_insertList + QStringLiteral(") values(") +
                                           placeholders(m_columns.size()) + QLatin1Char(')'));
             Statement digest(
-                m_local, QStringLiteral("insert or replace into 离线副本指纹(表名,键,指纹) values(?,?,?)"));
+                m_local,
+                QStringLiteral("insert or replace into 离线副本指纹(表名,键,指纹,桶) values(?,?,?,?)"));
             QHash<QString, QString> digests;
+            QHash<QString, QVariant> bucketOf;
             QVariantList values;
             const int n = int(m_columns.size());
             for (;;) {
@@ -324,6 +370,8 @@ private:
                         continue;
                     const QString k = keyText(r.value(m_keyIndex));
                     const QString d = digestOf(r.value(n));
+                    if (bucketed())
+                        bucketOf.insert(k, r.value(n + 1));
                     auto it = digests.find(k);
                     if (it == digests.end())
                         digests.insert(k, d);
@@ -335,7 +383,7 @@ private:
                 }
             }
             for (auto it = digests.cbegin(); it != digests.cend(); ++it)
-                digest.exec({m_t.table, it.key(), it.value()});
+                digest.exec({m_t.table, it.key(), it.value(), bucketOf.value(it.key())});
         }
         if (goods) {
             m_local.exec(QStringLiteral("insert into 商品检索(商品检索) values('rebuild')"));
@@ -347,12 +395,38 @@ private:
         m_out.rowsRemoved += std::max<qint64>(0, removed - copied);
     }
 
-    void copyChanges()
+    void copyChanges(const QHash<int, QString>& buckets)
     {
-        list();
+        // The buckets whose fingerprint moved since the last copy; all rows without them.
+        QList<int> only;
+        if (bucketed()) {
+            QHash<int, QString> kept;
+            for (const Row& r :
+                 m_local.query(QStringLiteral("select 桶,指纹 from 离线副本分桶 where 表名=?"), {m_t.table}))
+                kept.insert(r.value(0).toInt(), r.value(1).toString());
+            if (!kept.isEmpty()) {
+                QSet<int> all(buckets.keyBegin(), buckets.keyEnd());
+                for (auto it = kept.cbegin(); it != kept.cend(); ++it)
+                    all.insert(it.key());
+                for (const int b : all) {
+                    if (buckets.value(b) != kept.value(b))
+                        only << b;
+                }
+                if (only.isEmpty())
+                    return;
+            }
+        }
+        list(only);
         QHash<QString, QString> kept;
+        QVariantList keptValues{m_t.table};
+        for (const int b : only)
+            keptValues << b;
         for (const Row& r :
-             m_local.query(QStringLiteral("select 键,指纹 from 离线副本指纹 where 表名=?"), {m_t.table}))
+             m_local.query(QStringLiteral("select 键,指纹 from 离线副本指纹 where 表名=?") +
+                               (only.isEmpty() ? QString()
+                                               : QStringLiteral(" and 桶 in (") + placeholders(only.size()) +
+                                                     QLatin1Char(')')),
+                           keptValues))
             kept.insert(r.value(0).toString(), r.value(1).toString());
         QStringList changed;
         for (auto it = m_listing.cbegin(); it != m_listing.cend(); ++it) {
@@ -423,7 +497,8 @@ private:
                                           m_insertList + QStringLiteral(") values(") +
                                           placeholders(m_columns.size()) + QLatin1Char(')'));
             Statement digest(
-                m_local, QStringLiteral("insert or replace into 离线副本指纹(表名,键,指纹) values(?,?,?)"));
+                m_local,
+                QStringLiteral("insert or replace into 离线副本指纹(表名,键,指纹,桶) values(?,?,?,?)"));
             QVariantList values;
             const int n = int(m_columns.size());
             for (const Row& r : rows) {
@@ -435,7 +510,7 @@ private:
             }
             // The fingerprint of the listing: rows changed again since are read next time.
             for (const QString& k : keys)
-                digest.exec({m_t.table, k, m_listing.value(k)});
+                digest.exec({m_t.table, k, m_listing.value(k), m_bucketOf.value(k)});
         }
         tx.commit();
     }
@@ -454,6 +529,7 @@ private:
     qint64 m_rows = 0;
     QHash<QString, QString> m_listing;
     QHash<QString, QVariant> m_keys;
+    QHash<QString, QVariant> m_bucketOf;
 };
 
 QString serverIdentity(const Database& server)
@@ -766,7 +842,11 @@ void PreparePosLocalFile(Database& local)
                        "行数 INTEGER, 刷新时间 TEXT)"));
     local.exec(
         QStringLiteral("create table if not exists 离线副本指纹 (表名 TEXT NOT NULL, 键 TEXT NOT NULL, "
-                       "指纹 TEXT, primary key (表名, 键)) without rowid"));
+                       "指纹 TEXT, 桶 INTEGER, primary key (表名, 键)) without rowid"));
+    local.exec(QStringLiteral("create index if not exists ix_lixian_zhiwen_tong on 离线副本指纹 (表名, 桶)"));
+    local.exec(
+        QStringLiteral("create table if not exists 离线副本分桶 (表名 TEXT NOT NULL, 桶 INTEGER NOT NULL, "
+                       "指纹 TEXT, primary key (表名, 桶)) without rowid"));
     local.exec(
         QStringLiteral("create table if not exists 离线收银信息 (项目 TEXT NOT NULL PRIMARY KEY, 值 TEXT)"));
     tx.commit();
