@@ -114,10 +114,12 @@ bool BasicSettings::ApplyDefaultSettings(const DefaultSettings& settings)
     return true;
 }
 
-bool BasicSettings::SaveDefaultSettings(const DefaultSettings& settings)
+bool BasicSettings::SaveDefaultSettings(const DefaultSettings& settings, const std::function<void()>& saved)
 {
     if (!ApplyDefaultSettings(settings))
         return false;
+    if (saved)
+        saved();
     m_s.prompter.message(QStringLiteral("设置成功!"));
     return true;
 }

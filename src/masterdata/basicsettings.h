@@ -7,6 +7,7 @@
 #include "session.h"
 
 #include <QHash>
+#include <functional>
 #include <QString>
 #include <QStringList>
 
@@ -53,8 +54,9 @@ public:
     // "应用": writes the six warehouses, 小数点位数, 小数点位数1 and 销售出货默认折扣;
     // false with a message, writing nothing, when the discount is a number below 0 or above 10.
     bool ApplyDefaultSettings(const DefaultSettings& settings);
-    // "保存设置": ApplyDefaultSettings, then "设置成功!".
-    bool SaveDefaultSettings(const DefaultSettings& settings);
+    // "保存设置": ApplyDefaultSettings, then "设置成功!". `saved` runs between the two, so a
+    // window shows the settings as saved before it says so.
+    bool SaveDefaultSettings(const DefaultSettings& settings, const std::function<void()>& saved = {});
 
     // Stored discount factor → box text: "1" (full price) shows 0, 0.88 shows 8.8.
     static std::optional<QString> discountBoxText(const QString& stored);

@@ -224,7 +224,13 @@ private slots:
         QVERIFY(s.prompter().shown.isEmpty());
 
         w.discountBox()->setText(QStringLiteral("8.8"));
+        QVERIFY(w.applyButton()->isEnabled());
+        // While "设置成功!" is up, "应用" already shows there is nothing left to apply.
+        bool applyWhileSaying = true;
+        s.prompter().onMessage = [&](const QString&) { applyWhileSaying = w.applyButton()->isEnabled(); };
         QTest::mouseClick(w.saveSettingsButton(), Qt::LeftButton);
+        s.prompter().onMessage = {};
+        QVERIFY(!applyWhileSaying);
         QCOMPARE(s.prompter().texts(), QStringList{"设置成功!"});
         QCOMPARE(BdChangeSettings(s.folder()).value(QStringLiteral("销售出货默认折扣"), {}),
                  QStringLiteral("0.88"));

@@ -5,6 +5,8 @@
 #include <QList>
 #include <QStringList>
 
+#include <functional>
+
 namespace mzt::test {
 
 // Records every message and answers questions from a script (Yes when it runs dry).
@@ -22,6 +24,8 @@ public:
     void message(const QString& text, const QString& title, MessageKind kind) override
     {
         shown.append(Shown{text, title, kind, false});
+        if (onMessage)
+            onMessage(text);
     }
     bool ask(const QString& text, const QString& title) override
     {
@@ -41,6 +45,8 @@ public:
 
     QList<Shown> shown;
     QList<bool> answers;
+    // Runs as a message is shown: what the window looks like while the box is up.
+    std::function<void(const QString&)> onMessage;
 };
 
 } // namespace mzt::test

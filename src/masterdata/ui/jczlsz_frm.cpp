@@ -201,8 +201,7 @@ void Tfrm_jczlsz::apply()
 
 void Tfrm_jczlsz::saveSettings()
 {
-    if (m_settings.SaveDefaultSettings(collectDefaults()))
-        m_apply->setEnabled(false);
+    m_settings.SaveDefaultSettings(collectDefaults(), [this] { m_apply->setEnabled(false); });
 }
 
 } // namespace mzt
