@@ -1,4 +1,5 @@
 #include "customerbillwindow.h"
+#include "numbers.h"
 
 #include "billlineeditor.h"
 #include "check_khzl_frm.h"
@@ -289,7 +290,7 @@ void CustomerBillWindow::refreshArrears()
     if (!m_arrears)
         return;
     try {
-        m_arrears->setText(CustomerArrears(session().db, m_name->text().trimmed()).toString());
+        m_arrears->setText(CustomerArrears(session().db, m_name->text().trimmed()).format(AmountPicture()));
     } catch (const DbError& e) {
         session().prompter.error(e.message());
     }
