@@ -1,3 +1,4 @@
+#include "numbers.h"
 #include "bookscheck.h"
 #include "database.h"
 #include "instancelock.h"
@@ -173,6 +174,7 @@ int main(int argc, char** argv)
         return 1;
     }
     BdChangeSettings settings(folder);
+    SetPricePicture(settings.pricePicture());
     ConnectionSettings connection = settings.connection();
     applyConnectionOptions(parser, connection);
     if (parser.isSet(QStringLiteral("save-connection"))) {
