@@ -843,6 +843,11 @@ void PreparePosLocalFile(Database& local)
     local.exec(
         QStringLiteral("create table if not exists 离线副本指纹 (表名 TEXT NOT NULL, 键 TEXT NOT NULL, "
                        "指纹 TEXT, 桶 INTEGER, primary key (表名, 键)) without rowid"));
+    // A copy made before the buckets: its fingerprints get theirs at the next whole copy.
+    if (!local.columns(QStringLiteral("离线副本指纹")).contains(QStringLiteral("桶"))) {
+        local.exec(QStringLiteral("alter table 离线副本指纹 add column 桶 INTEGER"));
+        local.exec(QStringLiteral("delete from 离线副本表"));
+    }
     local.exec(QStringLiteral("create index if not exists ix_lixian_zhiwen_tong on 离线副本指纹 (表名, 桶)"));
     local.exec(
         QStringLiteral("create table if not exists 离线副本分桶 (表名 TEXT NOT NULL, 桶 INTEGER NOT NULL, "
