@@ -7,6 +7,7 @@
 #include "decimal.h"
 #include "locate_sell_frm.h"
 #include "pos.h"
+#include "posoffline.h"
 #include "sell_pos_frm.h"
 #include "stocktables.h"
 #include "xjshouk_frm.h"
@@ -144,6 +145,63 @@ private slots:
         // A new sale waits at the barcode box.
         QCOMPARE(w.totalLabel()->text(), QStringLiteral("0.00"));
         QCOMPARE(w.focusWidget(), w.barcodeBox());
+    }
+
+    // The server goes away while a sale is entered: the counter goes on on the till's copy with
+    // the line it had and the item being scanned, says so in its banner instead of an error box,
+    // queues the paid sale, and when the server answers again posts it once and sells there.
+    void sellsOnWithoutItsServer()
+    {
+        TestSession s;
+        fill(s);
+        {
+            PosLocalCopy local(s.folder());
+            QVERIFY(RefreshPosLocalCopy(s.db(), local.db(), true).done);
+        }
+        Tfrm_sell_pos w(s.session());
+        showActive(&w);
+        typeText(QStringLiteral("6902"));
+        press(Qt::Key_Return);
+        QVERIFY(!w.offline());
+        QVERIFY(!w.banner()->isVisible());
+
+        s.db().close();
+        typeText(QStringLiteral("6901"));
+        press(Qt::Key_Return);
+        QTRY_VERIFY(w.offline());
+        QCOMPARE(s.prompter().texts(), QStringList());
+        QVERIFY(w.banner()->isVisible());
+        QVERIFY2(w.banner()->text().startsWith(QStringLiteral("服务器连接中断,离线收银中: 0 笔待上传")),
+                 qPrintable(w.banner()->text()));
+        BillLineModel& m = w.sale().lines();
+        QCOMPARE(m.cell(0, LineRole::Code), QStringLiteral("G2"));
+        QCOMPARE(m.cell(1, LineRole::Code), QStringLiteral("G1"));
+        QCOMPARE(w.totalLabel()->text(), QStringLiteral("13.40"));
+
+        const PosCheckout c = w.sale().Checkout();
+        QVERIFY(c.payable);
+        QVERIFY(w.sale().PayPosSale(c.number, c.due, Decimal(20)));
+        QCOMPARE(PosLocalCopy(s.folder(), QStringLiteral("look")).pendingCount(), 1);
+
+        s.db().reopen();
+        w.tryServer();
+        QVERIFY(!w.offline());
+        w.tryServer();
+        Database& d = s.db();
+        QCOMPARE(d.scalar(QStringLiteral("select count(*) from 销售主 where 单号=? and 审核标志=1"), {c.number})
+                     ->toInt(),
+                 1);
+        QCOMPARE(d.scalar(QStringLiteral("select count(*) from 销售收款表 where 处理单号=?"), {c.number})->toInt(), 1);
+        QCOMPARE(Decimal::fromVariant(*d.scalar(QStringLiteral("select 数量 from 门店 where 编码='G1'"))),
+                 Decimal(999));
+        QCOMPARE(Decimal::fromVariant(*d.scalar(QStringLiteral("select 期未额 from 银行帐户表"))),
+                 Decimal::fromText(u"113.4"));
+        QVERIFY(w.banner()->text().startsWith(QStringLiteral("服务器已恢复,离线销售已上传: 1 笔")));
+        // On the server again: the next scan is a sale of the server's.
+        typeText(QStringLiteral("6902"));
+        press(Qt::Key_Return);
+        QVERIFY(!w.sale().engine().number().contains(QLatin1Char('-')));
+        QCOMPARE(s.prompter().texts(), QStringList());
     }
 
     // The display follows the keys: each scan, the cash as it is typed, the change, and F2 for

@@ -7,6 +7,7 @@
 #include "default_frm.h"
 #include "hyxx_frm.h"
 #include "pos.h"
+#include "posoffline.h"
 #include "pos_frm.h"
 #include "prompter.h"
 #include "rights.h"
@@ -14,6 +15,7 @@
 #include "spzl_frm.h"
 #include "xjshouk_frm.h"
 
+#include <QApplication>
 #include <QComboBox>
 #include <QDateTime>
 #include <QFont>
@@ -26,15 +28,67 @@
 #include <QRegularExpressionValidator>
 #include <QShortcut>
 #include <QTableView>
+#include <QThread>
 #include <QTimer>
 #include <QVBoxLayout>
 
 namespace mzt {
 
+// The counter's messages go to the program's prompter, except the error of a statement that
+// failed because the server went away: the counter then goes on without it instead.
+class CounterPrompter final : public Prompter
+{
+public:
+    explicit CounterPrompter(Prompter& inner) : m_inner(inner) {}
+    std::function<bool()> connectionGone;
+
+    void message(const QString& text, const QString& title, MessageKind kind) override
+    {
+        if (kind == MessageKind::Error && connectionGone && connectionGone())
+            return;
+        m_inner.message(text, title, kind);
+    }
+    bool ask(const QString& text, const QString& title) override { return m_inner.ask(text, title); }
+
+private:
+    Prompter& m_inner;
+};
+
+namespace {
+
+// The lines of a sale being entered, to be typed again into the same sale elsewhere.
+QList<BillLineInput> linesOf(BillLineModel& m)
+{
+    QList<BillLineInput> out;
+    for (int row = 0; row < m.lineCount(); ++row) {
+        const QString code = m.cell(row, LineRole::Code).trimmed();
+        const std::optional<Decimal> quantity = Decimal::parse(m.cell(row, LineRole::Quantity).trimmed());
+        if (code.isEmpty() || code == QLatin1String("0") || !quantity || quantity->isZero())
+            continue;
+        BillLineInput in;
+        in.code = code;
+        in.unit = m.cell(row, LineRole::Unit).trimmed();
+        in.quantity = *quantity;
+        in.price = Decimal::parse(m.cell(row, LineRole::Price).trimmed());
+        in.discount = Decimal::parse(m.cell(row, LineRole::Discount).trimmed());
+        out.append(in);
+    }
+    return out;
+}
+
+const QString offlineBannerStyle = QStringLiteral("background:#c62828;color:white;font-weight:bold;padding:4px;");
+const QString noticeBannerStyle = QStringLiteral("background:#ef6c00;color:white;font-weight:bold;padding:4px;");
+
+} // namespace
+
 Tfrm_sell_pos::Tfrm_sell_pos(Session& session, QWidget* parent, const QString& warehouse,
                              const QString& account)
-    : QDialog(parent), m_session(session), m_sale(std::make_unique<PosSale>(session, warehouse, account))
+    : QDialog(parent), m_session(session), m_prompter(std::make_unique<CounterPrompter>(session.prompter)),
+      m_serverSession(std::make_unique<Session>(
+          Session{session.db, *m_prompter, session.login, session.settings, session.programFolder})),
+      m_sale(std::make_unique<PosSale>(*m_serverSession, warehouse, account))
 {
+    m_prompter->connectionGone = [this] { return connectionGone(); };
     setObjectName(QStringLiteral("Tfrm_sell_pos"));
     setWindowTitle(QStringLiteral("商场POS销售"));
     QFont big = font();
@@ -101,6 +155,11 @@ Tfrm_sell_pos::Tfrm_sell_pos(Session& session, QWidget* parent, const QString& w
     fields->addWidget(m_memberLevel, 3, 3);
     fields->addWidget(m_memberDiscount, 3, 4);
 
+    m_banner = new QLabel(this);
+    m_banner->setObjectName(QStringLiteral("离线收银"));
+    m_banner->setAlignment(Qt::AlignCenter);
+    m_banner->hide();
+
     m_grid = new BillLineEditor(session, m_sale->lines(), this);
     // The grid's own search button lists every active goods item.
     for (QPushButton* b : m_grid->findChildren<QPushButton*>()) {
@@ -143,6 +202,8 @@ Tfrm_sell_pos::Tfrm_sell_pos(Session& session, QWidget* parent, const QString& w
     }
 
     auto* layout = new QVBoxLayout(this);
+    m_layout = layout;
+    layout->addWidget(m_banner);
     layout->addLayout(top);
     layout->addLayout(fields);
     layout->addWidget(m_grid, 1);
@@ -190,9 +251,26 @@ Tfrm_sell_pos::Tfrm_sell_pos(Session& session, QWidget* parent, const QString& w
     m_salesperson->addItem(QString());
     m_salesperson->addItems(m_sale->Salespeople());
     m_sale->open();
+
+    m_retry = new QTimer(this);
+    m_retry->setInterval(10000);
+    connect(m_retry, &QTimer::timeout, this, [this] { tryServer(); });
+    m_refreshTimer = new QTimer(this);
+    m_refreshTimer->setInterval(5 * 60 * 1000);
+    connect(m_refreshTimer, &QTimer::timeout, this, [this] { refreshCopy(); });
 }
 
-Tfrm_sell_pos::~Tfrm_sell_pos() = default;
+Tfrm_sell_pos::~Tfrm_sell_pos()
+{
+    if (m_refresher) {
+        m_refresher->wait();
+        delete m_refresher;
+    }
+    // The grid shows the sale's lines: it goes first.
+    delete m_grid;
+    m_grid = nullptr;
+    m_sale.reset();
+}
 
 QPushButton* Tfrm_sell_pos::button(const QString& caption) const
 {
@@ -222,7 +300,210 @@ void Tfrm_sell_pos::showEvent(QShowEvent* event)
         QTimer::singleShot(0, this, &QDialog::reject);
         return;
     }
+    // The till's copy follows the server while it answers, ready for an outage.
+    refreshCopy();
+    m_refreshTimer->start();
     focusBarcode();
+}
+
+bool Tfrm_sell_pos::offline() const
+{
+    return m_sale->mode() == PosMode::Offline;
+}
+
+Session& Tfrm_sell_pos::activeSession()
+{
+    return offline() ? *m_offlineSession : *m_serverSession;
+}
+
+bool Tfrm_sell_pos::connectionGone()
+{
+    if (offline())
+        return false;
+    if (m_switchPending)
+        return true;
+    try {
+        m_session.db.query(QStringLiteral("select 1"));
+        return false;
+    } catch (const DbError& e) {
+        if (!ConnectionLost(e, m_session.db))
+            return false;
+    }
+    m_switchPending = true;
+    QTimer::singleShot(0, this, [this] { goOffline(); });
+    return true;
+}
+
+void Tfrm_sell_pos::refreshCopy()
+{
+    if (offline() || (m_refresher && m_refresher->isRunning()))
+        return;
+    delete m_refresher;
+    const ConnectionSettings server = m_session.db.settings();
+    const QString folder = m_session.programFolder;
+    m_refresher = QThread::create([server, folder] { RefreshPosLocalCopy(server, folder); });
+    m_refresher->start(QThread::LowPriority);
+}
+
+void Tfrm_sell_pos::attachSale(std::unique_ptr<PosSale> sale)
+{
+    Session& s = sale->mode() == PosMode::Offline ? *m_offlineSession : *m_serverSession;
+    auto* grid = new BillLineEditor(s, sale->lines(), this);
+    for (QPushButton* b : grid->findChildren<QPushButton*>()) {
+        if (b->text() == QStringLiteral("查找商品"))
+            b->setText(QStringLiteral("右击鼠标查找产品"));
+    }
+    m_layout->replaceWidget(m_grid, grid);
+    delete m_grid;
+    m_grid = grid;
+    m_grid->view()->installEventFilter(this);
+    m_sale = std::move(sale);
+    connect(&m_sale->lines(), &BillLineModel::totalChanged, this,
+            [this](const QString& total) { showTotal(total); });
+    connect(m_sale.get(), &PosSale::saleChanged, this, [this] { refresh(); });
+    {
+        const QSignalBlocker block(m_salesperson);
+        m_salesperson->clear();
+        m_salesperson->addItem(QString());
+        m_salesperson->addItems(m_sale->Salespeople());
+    }
+    refresh();
+    m_grid->setCurrent(m_sale->lines().lineCount() - 1, 1);
+}
+
+void Tfrm_sell_pos::goOffline()
+{
+    if (offline())
+        return;
+    // A dialog of the counter (the cash dialog) still holds the sale: after it closes.
+    if (QApplication::activeModalWidget() && QApplication::activeModalWidget() != this) {
+        QTimer::singleShot(200, this, [this] { goOffline(); });
+        return;
+    }
+    m_switchPending = false;
+    if (m_refresher)
+        m_refresher->wait(); // a refresh under way ends first (at once, without its server)
+    try {
+        if (!m_local)
+            m_local = std::make_unique<PosLocalCopy>(m_session.programFolder);
+        if (!m_local->usable()) {
+            m_session.prompter.warn(QStringLiteral("服务器连接中断,本机还没有离线资料,不能离线收银!"));
+            reject();
+            return;
+        }
+        m_offlineSession = std::make_unique<Session>(
+            Session{m_local->db(), *m_prompter, m_session.login, m_session.settings, m_session.programFolder});
+        auto sale = std::make_unique<PosSale>(*m_offlineSession, m_sale->warehouse(), m_sale->account(), nullptr,
+                                              PosMode::Offline);
+        if (!sale->open()) {
+            reject();
+            return;
+        }
+        sale->ReadDefaults();
+        // The sale being entered goes on on the copy, line by line as it was.
+        const QList<BillLineInput> carried = linesOf(m_sale->lines());
+        if (!carried.isEmpty()) {
+            BillLineModel& m = sale->lines();
+            TypeLineInputs(m, m.config().layout, carried);
+            m.Recalculate();
+        }
+        const QString card = m_sale->member().card;
+        const bool memberOn = m_sale->memberDiscount();
+        attachSale(std::move(sale));
+        if (memberOn) {
+            m_sale->setMemberDiscount(true);
+            if (!card.isEmpty())
+                m_sale->LookUpMember(card);
+        }
+    } catch (const DbError& e) {
+        m_session.prompter.error(QStringLiteral("服务器连接中断,离线收银无法启动: ") + e.message());
+        reject();
+        return;
+    }
+    m_refreshTimer->stop();
+    m_retry->start();
+    updateBanner();
+    if (!m_replayEntry.isEmpty()) {
+        const QString again = m_replayEntry;
+        m_replayEntry.clear();
+        m_sale->HandleEntry(again);
+        refresh();
+    }
+    focusBarcode();
+}
+
+void Tfrm_sell_pos::tryServer()
+{
+    if (!offline() || !m_local)
+        return;
+    if (!ServerReachable(m_session.db.settings(), 800) || !ReconnectServer(m_session.db, 800)) {
+        updateBanner();
+        return;
+    }
+    const PosUploadResult r = UploadQueuedSales(*m_serverSession, m_local->db());
+    if (r.connectionLost) {
+        updateBanner();
+        return;
+    }
+    // Back on the server between two sales, never in the middle of one.
+    if (linesOf(m_sale->lines()).isEmpty() && QApplication::activeModalWidget() == nullptr) {
+        goOnline();
+        QString note = QStringLiteral("服务器已恢复,离线销售已上传: %1 笔").arg(r.posted + r.alreadyPosted);
+        if (r.exceptions > 0)
+            note += QStringLiteral(", 离线单据异常: %1 笔").arg(r.exceptions);
+        updateBanner(note);
+        return;
+    }
+    updateBanner(QStringLiteral("服务器已恢复,本单完成后回到服务器"));
+}
+
+void Tfrm_sell_pos::goOnline()
+{
+    auto sale = std::make_unique<PosSale>(*m_serverSession, m_sale->warehouse(), m_sale->account());
+    if (!sale->open())
+        return;
+    sale->ReadDefaults();
+    m_retry->stop();
+    attachSale(std::move(sale));
+    m_offlineSession.reset();
+    m_refreshTimer->start();
+    refreshCopy();
+    focusBarcode();
+}
+
+void Tfrm_sell_pos::updateBanner(const QString& note)
+{
+    int pending = 0;
+    int exceptions = 0;
+    QDateTime copied;
+    if (m_local) {
+        try {
+            pending = m_local->pendingCount();
+            exceptions = m_local->exceptionCount();
+            copied = m_local->lastRefresh();
+        } catch (const DbError&) {
+        }
+    }
+    if (!offline()) {
+        // Online: the note of the return, and the exceptions a manager must look at.
+        QString text = note;
+        if (note.isEmpty() && exceptions > 0)
+            text = QStringLiteral("离线单据异常: %1 笔,请联系管理员处理").arg(exceptions);
+        m_banner->setStyleSheet(noticeBannerStyle);
+        m_banner->setText(text);
+        m_banner->setVisible(!text.isEmpty());
+        return;
+    }
+    QString text = QStringLiteral("服务器连接中断,离线收银中: %1 笔待上传").arg(pending);
+    if (exceptions > 0)
+        text += QStringLiteral(", 离线单据异常 %1 笔").arg(exceptions);
+    if (copied.isValid())
+        text += QStringLiteral("  (离线资料更新于 %1)").arg(copied.toString(QStringLiteral("yyyy-MM-dd hh:mm")));
+    if (!note.isEmpty())
+        text += QStringLiteral("  ") + note;
+    m_banner->setStyleSheet(offlineBannerStyle);
+    m_banner->setText(text);
+    m_banner->show();
 }
 
 bool Tfrm_sell_pos::eventFilter(QObject* watched, QEvent* event)
@@ -263,7 +544,12 @@ void Tfrm_sell_pos::entered()
 {
     const QString text = m_barcode->text();
     m_barcode->clear();
-    switch (m_sale->HandleEntry(text)) {
+    m_inEntry = true;
+    const PosEntry entry = m_sale->HandleEntry(text);
+    m_inEntry = false;
+    if (m_switchPending && m_replayEntry.isEmpty() && entry == PosEntry::Done)
+        m_replayEntry = text; // scanned again once the counter sells on its copy
+    switch (entry) {
     case PosEntry::Done:
         break;
     case PosEntry::Checkout:
@@ -348,10 +634,12 @@ void Tfrm_sell_pos::checkout()
     m_grid->view()->setFocus(); // an open cell is committed first
     const PosCheckout c = m_sale->Checkout();
     if (c.payable) {
-        Tfrm_xjshouk cash(m_session, *m_sale, c.number, c.due, this);
+        Tfrm_xjshouk cash(activeSession(), *m_sale, c.number, c.due, this);
         cash.exec();
         if (!cash.paid())
             m_sale->PaymentCancelled();
+        else if (offline())
+            updateBanner();
     }
     refresh();
     focusBarcode();
@@ -378,14 +666,14 @@ void Tfrm_sell_pos::voidSale()
 
 void Tfrm_sell_pos::openGoods()
 {
-    Tfrm_spzl goods(m_session, this);
+    Tfrm_spzl goods(activeSession(), this);
     goods.exec();
     focusBarcode();
 }
 
 void Tfrm_sell_pos::openMembers()
 {
-    Tfrm_hyxx members(m_session, this, true);
+    Tfrm_hyxx members(activeSession(), this, true);
     members.exec();
     if (!members.pickedCardNumber().isEmpty())
         m_sale->LookUpMember(members.pickedCardNumber());

@@ -10,10 +10,15 @@ class QLineEdit;
 class QPushButton;
 class QTimer;
 
+class QThread;
+class QVBoxLayout;
+
 namespace mzt {
 
 struct Session;
 class BillLineEditor;
+class CounterPrompter;
+class PosLocalCopy;
 class PosSale;
 
 // "商场POS销售": the counter. The cursor rests in "条码扫描处:", where barcodes and the
@@ -44,6 +49,16 @@ public:
     // "重印小票[F6]": the last paid sale's receipt again, marked 重印.
     void reprintLast();
 
+    // Without its server the counter sells on the till's copy (a statement failing because the
+    // connection is gone switches it there by itself); it tries the server every few seconds,
+    // posts what was sold meanwhile when it answers, and goes back to it between two sales.
+    bool offline() const;
+    QLabel* banner() const { return m_banner; }
+    void goOffline();
+    // One look at the server: when it answers, the queue is posted and, when no sale is being
+    // entered, the counter is back on the server.
+    void tryServer();
+
 protected:
     void showEvent(QShowEvent* event) override;
     bool eventFilter(QObject* watched, QEvent* event) override;
@@ -58,9 +73,29 @@ private:
     void openMembers();
     void openSettings();
     void focusBarcode();
+    // The sale the window shows and works on (on the server, or on the till's copy).
+    void attachSale(std::unique_ptr<PosSale> sale);
+    Session& activeSession();
+    bool connectionGone();
+    void goOnline();
+    void updateBanner(const QString& note = {});
+    // The till's copy brought up to date on a thread of its own.
+    void refreshCopy();
 
     Session& m_session;
+    std::unique_ptr<CounterPrompter> m_prompter; // the window's messages; tells an outage
+    std::unique_ptr<Session> m_serverSession;    // the program's, with the window's messages
+    std::unique_ptr<PosLocalCopy> m_local;
+    std::unique_ptr<Session> m_offlineSession;
     std::unique_ptr<PosSale> m_sale;
+    QVBoxLayout* m_layout = nullptr;
+    QLabel* m_banner = nullptr;
+    QTimer* m_retry = nullptr;
+    QTimer* m_refreshTimer = nullptr;
+    QThread* m_refresher = nullptr;
+    bool m_switchPending = false;
+    bool m_inEntry = false;
+    QString m_replayEntry;
     bool m_shownOnce = false;
     bool m_askingCard = false;
     bool m_takingQuantity = false;
