@@ -3,6 +3,10 @@
 #include "database.h"
 #include "instancelock.h"
 #include "loginlogic.h"
+#include "functiontable.h"
+#include "posoffline.h"
+#include "rights.h"
+#include "sell_pos_frm.h"
 #include "programfolder.h"
 #include "quickcode.h"
 #include "schema.h"
@@ -18,6 +22,7 @@
 #include <QApplication>
 #include <QCommandLineParser>
 #include <QDir>
+#include <QFile>
 #include <QLibraryInfo>
 #include <QLocalServer>
 #include <QLocalSocket>
@@ -129,6 +134,54 @@ int checkBooks(const ConnectionSettings& connection)
     }
 }
 
+
+// The server cannot be reached at start: a till whose copy of the server's data holds goods
+// may sell offline instead. -1 when it does not (the connection dialog follows), else the
+// program's exit code.
+int offerOfflineCounter(const QString& folder, const ConnectionSettings& server, BdChangeSettings& settings,
+                        Prompter& prompter, const QString& why)
+{
+    if (server.driver.compare(QStringLiteral("sqlite"), Qt::CaseInsensitive) == 0 ||
+        !QFile::exists(PosLocalCopy::filePath(folder)))
+        return -1;
+    std::unique_ptr<PosLocalCopy> local;
+    QDateTime copied;
+    try {
+        local = std::make_unique<PosLocalCopy>(folder);
+        if (!local->usable())
+            return -1;
+        copied = local->lastRefresh();
+    } catch (const DbError&) {
+        return -1;
+    }
+    if (!prompter.ask(QStringLiteral("无法连接服务器:\n%1\n\n本机有离线收银资料(更新于 %2),要离线收银吗？")
+                          .arg(why, copied.toString(QStringLiteral("yyyy-MM-dd hh:mm"))),
+                      QStringLiteral("服务器连接中断")))
+        return -1;
+    LoginContext login;
+    login.LockState = QStringLiteral("OK");
+    login.ComputerName = QStringLiteral("本地计算机");
+    Session session{local->db(), prompter, login, settings, folder};
+    {
+        TFrmUserLogin dialog(session);
+        dialog.prepare(0);
+        if (dialog.exec() != QDialog::Accepted || !login.loggedIn)
+            return 0;
+    }
+    for (const FunctionEntry& f : functionTable()) {
+        if (f.window == Action::PosStart && !f.right.isEmpty() && !CheckRight(session, f.right))
+            return 0;
+    }
+    try {
+        Tfrm_sell_pos counter(session, server);
+        counter.exec();
+    } catch (const DbError& e) {
+        prompter.error(e.message());
+        return 1;
+    }
+    return 0;
+}
+
 } // namespace
 
 int main(int argc, char** argv)
@@ -226,6 +279,8 @@ int main(int argc, char** argv)
             break;
         } catch (const DbError& e) {
             db.reset();
+            if (const int code = offerOfflineCounter(folder, connection, settings, prompter, e.message()); code >= 0)
+                return code;
             Tfrm_connection dialog(connection, e.message());
             if (dialog.exec() != QDialog::Accepted)
                 return 1;

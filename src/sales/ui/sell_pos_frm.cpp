@@ -86,8 +86,28 @@ Tfrm_sell_pos::Tfrm_sell_pos(Session& session, QWidget* parent, const QString& w
     : QDialog(parent), m_session(session), m_prompter(std::make_unique<CounterPrompter>(session.prompter)),
       m_serverSession(std::make_unique<Session>(
           Session{session.db, *m_prompter, session.login, session.settings, session.programFolder})),
-      m_sale(std::make_unique<PosSale>(*m_serverSession, warehouse, account))
+      m_serverSettings(session.db.settings())
 {
+    m_sale = std::make_unique<PosSale>(*m_serverSession, warehouse, account);
+    build();
+}
+
+Tfrm_sell_pos::Tfrm_sell_pos(Session& localSession, const ConnectionSettings& server, QWidget* parent)
+    : QDialog(parent), m_session(localSession),
+      m_prompter(std::make_unique<CounterPrompter>(localSession.prompter)), m_serverSettings(server)
+{
+    m_local = std::make_unique<PosLocalCopy>(localSession.programFolder);
+    m_offlineSession = std::make_unique<Session>(Session{m_local->db(), *m_prompter, localSession.login,
+                                                         localSession.settings, localSession.programFolder});
+    m_sale = std::make_unique<PosSale>(*m_offlineSession, QString(), QString(), nullptr, PosMode::Offline);
+    build();
+    m_retry->start();
+    updateBanner();
+}
+
+void Tfrm_sell_pos::build()
+{
+    Session& session = activeSession();
     m_prompter->connectionGone = [this] { return connectionGone(); };
     setObjectName(QStringLiteral("Tfrm_sell_pos"));
     setWindowTitle(QStringLiteral("商场POS销售"));
@@ -221,7 +241,7 @@ Tfrm_sell_pos::Tfrm_sell_pos(Session& session, QWidget* parent, const QString& w
     connect(m_rounding, &QLineEdit::textEdited, this, [this](const QString& t) { m_sale->setRounding(t); });
     try {
         // A cashier without the right sees 0 and cannot type there; the sale checks it again.
-        if (!HasRight(m_session.db, m_session.login.JobNo, roundingRight())) {
+        if (!HasRight(session.db, m_session.login.JobNo, roundingRight())) {
             m_rounding->setReadOnly(true);
             m_rounding->setFocusPolicy(Qt::NoFocus);
             m_rounding->setToolTip(roundingRightText());
@@ -323,10 +343,10 @@ bool Tfrm_sell_pos::connectionGone()
     if (m_switchPending)
         return true;
     try {
-        m_session.db.query(QStringLiteral("select 1"));
+        m_serverSession->db.query(QStringLiteral("select 1"));
         return false;
     } catch (const DbError& e) {
-        if (!ConnectionLost(e, m_session.db))
+        if (!ConnectionLost(e, m_serverSession->db))
             return false;
     }
     m_switchPending = true;
@@ -339,7 +359,7 @@ void Tfrm_sell_pos::refreshCopy()
     if (offline() || (m_refresher && m_refresher->isRunning()))
         return;
     delete m_refresher;
-    const ConnectionSettings server = m_session.db.settings();
+    const ConnectionSettings server = m_serverSettings;
     const QString folder = m_session.programFolder;
     m_refresher = QThread::create([server, folder] { RefreshPosLocalCopy(server, folder); });
     m_refresher->start(QThread::LowPriority);
@@ -436,7 +456,22 @@ void Tfrm_sell_pos::tryServer()
 {
     if (!offline() || !m_local)
         return;
-    if (!ServerReachable(m_session.db.settings(), 800) || !ReconnectServer(m_session.db, 800)) {
+    if (!ServerReachable(m_serverSettings, 800)) {
+        updateBanner();
+        return;
+    }
+    try {
+        if (!m_serverSession) {
+            // Started without its server: its connection is made now.
+            m_ownServer = std::make_unique<Database>(m_serverSettings);
+            m_serverSession = std::make_unique<Session>(Session{*m_ownServer, *m_prompter, m_session.login,
+                                                                m_session.settings, m_session.programFolder});
+        } else if (!ReconnectServer(m_serverSession->db, 800)) {
+            updateBanner();
+            return;
+        }
+    } catch (const DbError&) {
+        m_ownServer.reset();
         updateBanner();
         return;
     }

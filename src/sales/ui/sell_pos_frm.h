@@ -1,5 +1,7 @@
 #pragma once
 
+#include "database.h"
+
 #include <QDialog>
 
 #include <memory>
@@ -30,6 +32,10 @@ public:
     // Empty warehouse and account: the counter's defaults are read when the window is shown.
     Tfrm_sell_pos(Session& session, QWidget* parent = nullptr, const QString& warehouse = {},
                   const QString& account = {});
+    // Started without its server (it could not be reached when the program started): the
+    // session is over the till's copy, where the user logged in; the counter sells offline and
+    // tries the server until it answers.
+    Tfrm_sell_pos(Session& localSession, const ConnectionSettings& server, QWidget* parent = nullptr);
     ~Tfrm_sell_pos() override;
 
     PosSale& sale() { return *m_sale; }
@@ -73,6 +79,7 @@ private:
     void openMembers();
     void openSettings();
     void focusBarcode();
+    void build();
     // The sale the window shows and works on (on the server, or on the till's copy).
     void attachSale(std::unique_ptr<PosSale> sale);
     Session& activeSession();
@@ -85,6 +92,8 @@ private:
     Session& m_session;
     std::unique_ptr<CounterPrompter> m_prompter; // the window's messages; tells an outage
     std::unique_ptr<Session> m_serverSession;    // the program's, with the window's messages
+    std::unique_ptr<Database> m_ownServer;       // started without its server: made when it answers
+    ConnectionSettings m_serverSettings;
     std::unique_ptr<PosLocalCopy> m_local;
     std::unique_ptr<Session> m_offlineSession;
     std::unique_ptr<PosSale> m_sale;
