@@ -67,6 +67,17 @@ std::unique_ptr<PosSale> openCounter(Session& s)
     return pos;
 }
 
+// The counter with its LED customer display on the fake port.
+std::unique_ptr<PosSale> openCounterWithDisplay(Fixture& f, const FakeDisplay& display)
+{
+    PosPrintSettings settings;
+    settings.customerDisplay = true;
+    settings.displayPort = display.path;
+    if (!SavePosPrintSettings(f.tdb.folder(), settings))
+        qFatal("posset.ini not written");
+    return openCounter(f.session());
+}
+
 // The lines on screen as "code:unit:quantity:discount:amount", the empty last line left out.
 QString screenLines(BillLineModel& m)
 {
@@ -735,11 +746,7 @@ private slots:
         FakeDisplay display;
         QVERIFY(display.ok());
         Fixture f;
-        PosPrintSettings settings;
-        settings.customerDisplay = true;
-        settings.displayPort = display.path;
-        QVERIFY(SavePosPrintSettings(f.tdb.folder(), settings));
-        auto pos = openCounter(f.session());
+        auto pos = openCounterWithDisplay(f, display);
         scan(*pos, {QStringLiteral("6902")});
         const PosCheckout c = pos->Checkout(noon);
         QVERIFY(pos->PayPosSale(c.number, c.due, c.due, payDay));
@@ -755,11 +762,7 @@ private slots:
         FakeDisplay display;
         QVERIFY(display.ok());
         Fixture f;
-        PosPrintSettings settings;
-        settings.customerDisplay = true;
-        settings.displayPort = display.path;
-        QVERIFY(SavePosPrintSettings(f.tdb.folder(), settings));
-        auto pos = openCounter(f.session());
+        auto pos = openCounterWithDisplay(f, display);
         scan(*pos, {QStringLiteral("6902")});
         display.take();
         BillLineModel& m = pos->lines();
