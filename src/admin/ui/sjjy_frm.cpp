@@ -237,9 +237,9 @@ void Tfrm_sjjy::printFindings()
     for (const GridColumn& c : m_findings->columns()) {
         if (c.hidden)
             continue;
-        columns << ListColumn{c.field, c.title.isEmpty() ? c.field : c.title,
-                              c.field == QStringLiteral("说明") || c.field == QStringLiteral("对象") ? 1.6
-                                                                                                     : 1.0};
+        const bool wide = c.field == QStringLiteral("说明") || c.field == QStringLiteral("对象");
+        columns << ListColumn{c.field, c.title.isEmpty() ? c.field : c.title, wide ? 1.6 : 1.0, QString(),
+                              false};
     }
     RowBuilder builder(findingFields);
     Rows rows;
