@@ -719,7 +719,11 @@ QSqlDatabase Database::openConnection(const QString& name, bool readOnly)
         db.setDatabaseName(m_settings.name);
         db.setUserName(m_settings.user);
         db.setPassword(m_settings.password);
-        db.setConnectOptions(QStringLiteral("connect_timeout=10"));
+        // A server or network that vanishes without closing the connection (a cable pulled, a
+        // machine switched off) is noticed within seconds, not when TCP gives up minutes later:
+        // the counter goes on without its server, other windows show the failure.
+        db.setConnectOptions(QStringLiteral("connect_timeout=10;keepalives=1;keepalives_idle=10;"
+                                            "keepalives_interval=3;keepalives_count=3;tcp_user_timeout=15000"));
     }
     db.setNumericalPrecisionPolicy(QSql::HighPrecision);
     if (!db.isValid() || !db.open()) {
