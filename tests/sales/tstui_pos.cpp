@@ -159,6 +159,7 @@ private slots:
             QVERIFY(RefreshPosLocalCopy(s.db(), local.db(), true).done);
         }
         Tfrm_sell_pos w(s.session());
+        w.setWindowModality(Qt::ApplicationModal); // as the main window opens it
         showActive(&w);
         typeText(QStringLiteral("6902"));
         press(Qt::Key_Return);

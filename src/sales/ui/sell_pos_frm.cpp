@@ -481,7 +481,8 @@ void Tfrm_sell_pos::tryServer()
         return;
     }
     // Back on the server between two sales, never in the middle of one.
-    if (linesOf(m_sale->lines()).isEmpty() && QApplication::activeModalWidget() == nullptr) {
+    const QWidget* modal = QApplication::activeModalWidget();
+    if (linesOf(m_sale->lines()).isEmpty() && (modal == nullptr || modal == this)) {
         goOnline();
         QString note = QStringLiteral("服务器已恢复,离线销售已上传: %1 笔").arg(r.posted + r.alreadyPosted);
         if (r.exceptions > 0)
