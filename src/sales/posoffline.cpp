@@ -1061,51 +1061,57 @@ PosUploadResult UploadQueuedSales(Session& server, Database& local,
                                   const std::function<bool(const QString&, const PosPostResult&)>& progress)
 {
     PosUploadResult out;
-    const QStringList numbers = local.column(
-        QStringLiteral("select 单号 from 离线收银队列 where 状态=? order by 序号"), {pendingState});
-    for (const QString& n : numbers) {
-        const std::optional<QueuedPosSale> q = ReadQueuedPosSale(local, n);
-        if (!q || q->state != PosQueueState::Pending)
-            continue;
-        const PosPostResult r = PostPaidPosSale(server, q->sale);
-        const bool goOn = !progress || progress(n, r);
-        switch (r.outcome) {
-        case PosPostOutcome::Posted:
-            ++out.posted;
-            markQueued(local, n, PosQueueState::Posted, QStringLiteral("已上传"), true);
-            break;
-        case PosPostOutcome::AlreadyPosted:
-            ++out.alreadyPosted;
-            markQueued(local, n, PosQueueState::Posted, r.text, true);
-            break;
-        case PosPostOutcome::Refused:
-            ++out.refused;
-            markQueued(local, n, PosQueueState::Exception, r.text, true);
-            break;
-        case PosPostOutcome::Failed:
-            out.text = r.text;
-            if (r.connectionLost) {
-                out.connectionLost = true;
+    try {
+        const QStringList numbers = local.column(
+            QStringLiteral("select 单号 from 离线收银队列 where 状态=? order by 序号"), {pendingState});
+        for (const QString& n : numbers) {
+            const std::optional<QueuedPosSale> q = ReadQueuedPosSale(local, n);
+            if (!q || q->state != PosQueueState::Pending)
+                continue;
+            const PosPostResult r = PostPaidPosSale(server, q->sale);
+            const bool goOn = !progress || progress(n, r);
+            switch (r.outcome) {
+            case PosPostOutcome::Posted:
+                ++out.posted;
+                markQueued(local, n, PosQueueState::Posted, QStringLiteral("已上传"), true);
+                break;
+            case PosPostOutcome::AlreadyPosted:
+                ++out.alreadyPosted;
+                markQueued(local, n, PosQueueState::Posted, r.text, true);
+                break;
+            case PosPostOutcome::Refused:
+                ++out.refused;
+                markQueued(local, n, PosQueueState::Exception, r.text, true);
+                break;
+            case PosPostOutcome::Failed:
+                out.text = r.text;
+                if (r.connectionLost) {
+                    out.connectionLost = true;
+                    break;
+                }
+                ++out.failed;
+                markQueued(local, n,
+                           q->attempts + 1 >= failuresBeforeException ? PosQueueState::Exception
+                                                                      : PosQueueState::Pending,
+                           r.text, true);
                 break;
             }
-            ++out.failed;
-            markQueued(local, n,
-                       q->attempts + 1 >= failuresBeforeException ? PosQueueState::Exception
-                                                                  : PosQueueState::Pending,
-                       r.text, true);
-            break;
+            if (out.connectionLost || !goOn)
+                break;
         }
-        if (out.connectionLost || !goOn)
-            break;
+        out.pending =
+            local.scalar(QStringLiteral("select count(*) from 离线收银队列 where 状态=?"), {pendingState})
+                .value_or(QVariant(0))
+                .toInt();
+        out.exceptions =
+            local.scalar(QStringLiteral("select count(*) from 离线收银队列 where 状态=?"), {exceptionState})
+                .value_or(QVariant(0))
+                .toInt();
+    } catch (const DbError& e) {
+        // The local file failed: a sale the server took but not marked here is found posted
+        // by its number next time.
+        out.text = e.message();
     }
-    out.pending =
-        local.scalar(QStringLiteral("select count(*) from 离线收银队列 where 状态=?"), {pendingState})
-            .value_or(QVariant(0))
-            .toInt();
-    out.exceptions =
-        local.scalar(QStringLiteral("select count(*) from 离线收银队列 where 状态=?"), {exceptionState})
-            .value_or(QVariant(0))
-            .toInt();
     return out;
 }
 

@@ -238,7 +238,8 @@ struct PosUploadResult
 // 已上传; refused → 异常 with the refusal; a lost connection stops the run with the rest still
 // queued. A sale whose commit reached the server but whose answer never came is found posted
 // by its number on the next run. progress (optional) hears of each sale before it is marked;
-// returning false stops after it.
+// returning false stops after it. Never throws: a failure of the local file stops the run
+// with its text.
 PosUploadResult
 UploadQueuedSales(Session& server, Database& local,
                   const std::function<bool(const QString& number, const PosPostResult&)>& progress = {});
