@@ -78,6 +78,8 @@ QList<FunctionEntry> build()
         e("[销售管理]", "销售退货", {S}, "销售退货开单", "销售退货开票", "Tfrm_xsthgl_modi"),
         e("[销售管理]", "前台POS销售", {S}, "前台销售(POS)", "POS前台销售", "Tfrm_sell_pos"),
         e("[销售管理]", "POS销售默认参数设置", {S}, "POS默认设置", "", "Tfrm_Default"),
+        // The till's sales the server refused after an outage; correcting them is the counter's audit.
+        e("[销售管理]", "离线单据异常", {}, "", "审核单据", "Tfrm_lxdjyc"),
         e("[销售管理]", "应收款查询", {F}, "销售应收款", "销售应收款管理", "Tfrm_xsyskgl"),
         e("[销售管理]", "销售收款", {S}, "销售收款单", "销售收款管理", "Tfrm_xsskgl"),
         e("[仓库管理]", "其它入库(期初入库)", {W}, "其它入库", "其它入库开票", "Tfrm_other_input"),

@@ -27,6 +27,7 @@
 
 #include "default_frm.h"
 #include "locate_sell_frm.h"
+#include "lxdjyc_frm.h"
 #include "sell_frm.h"
 #include "sell_pos_frm.h"
 #include "xsthgl_modi_frm.h"
@@ -122,6 +123,7 @@ void registerAllWindows()
     registry.add(QStringLiteral("Tfrm_sell"), [](Session& s, QWidget* p, int) { return new Tfrm_sell(s, p); });
     registry.add(QStringLiteral("Tfrm_sell_pos"), [](Session& s, QWidget* p, int) { return new Tfrm_sell_pos(s, p); });
     registry.add(QStringLiteral("Tfrm_Default"), [](Session& s, QWidget* p, int) { return new Tfrm_Default(s, p); });
+    registry.add(QStringLiteral("Tfrm_lxdjyc"), [](Session& s, QWidget* p, int) { return new Tfrm_lxdjyc(s, p); });
     registry.add(QStringLiteral("Tfrm_xsthgl_modi"),
                  [](Session& s, QWidget* p, int) { return new Tfrm_xsthgl_modi(s, p); });
     registry.add(QStringLiteral("Tfrm_locate_sell"),
