@@ -13,6 +13,7 @@
 #include <QFileInfo>
 #include <QFont>
 #include <QHBoxLayout>
+#include <QHeaderView>
 #include <QLabel>
 #include <QPushButton>
 #include <QShortcut>
@@ -72,8 +73,10 @@ Tfrm_lxdjyc::Tfrm_lxdjyc(Session& session, QWidget* parent) : QDialog(parent), m
         numberColumn(QStringLiteral("金额合计"), QStringLiteral("金额合计"), 85),
         numberColumn(QStringLiteral("应收"), QStringLiteral("应收金额"), 85),
         numberColumn(QStringLiteral("尝试次数"), QStringLiteral("上传次数"), 65),
-        textColumn(QStringLiteral("说明"), QStringLiteral("服务器拒收原因"), 260),
+        textColumn(QStringLiteral("说明"), QStringLiteral("服务器拒收原因"), 240),
     });
+    // The reason takes what the window has left; the label under the list shows it whole.
+    m_sales->view()->horizontalHeader()->setStretchLastSection(true);
     top->addWidget(m_sales, 1);
 
     m_reason = new QLabel(this);
