@@ -448,6 +448,7 @@ void Tfrm_sell_pos::goOffline()
         m_replayEntry.clear();
         m_sale->HandleEntry(again);
         refresh();
+        m_grid->setCurrent(m_sale->lines().lineCount() - 1, 1);
     }
     focusBarcode();
 }
