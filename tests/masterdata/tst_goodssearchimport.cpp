@@ -1,6 +1,7 @@
 #include "dataimport.h"
 #include "lists.h"
 #include "schema.h"
+#include "goodspairs.h"
 #include "testdb.h"
 
 #include <QSet>
@@ -17,34 +18,6 @@ QStringList codes(const Rows& rows)
     for (const Row& r : rows)
         out << r.value(0).toString();
     return out;
-}
-
-// The rows of the pair index, as "字组|商品ID", sorted.
-QStringList storedPairs(Database& db)
-{
-    QStringList out;
-    for (const Row& r : db.query(QStringLiteral("select 字组, 商品ID from 商品字组")))
-        out << r.value(0).toString() + QLatin1Char('|') + r.value(1).toString();
-    out.sort();
-    return out;
-}
-
-// The pair index worked out from the goods rows (texts within the BMP): every character and
-// pair of 编码, 条码 and 品名 upper-cased by the database, once per item.
-QStringList expectedPairs(Database& db)
-{
-    QSet<QString> out;
-    for (const Row& r :
-         db.query(QStringLiteral("select ID, upper(编码), upper(条码), upper(品名) from 商品")))
-        for (int c = 1; c <= 3; ++c) {
-            const QString text = r.value(c).toString();
-            for (qsizetype i = 0; i < text.size(); ++i)
-                out << text.mid(i, 1) + QLatin1Char('|') + r.value(0).toString()
-                    << text.mid(i, 2) + QLatin1Char('|') + r.value(0).toString();
-        }
-    QStringList list(out.cbegin(), out.cend());
-    list.sort();
-    return list;
 }
 
 } // namespace
