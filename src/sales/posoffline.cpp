@@ -1236,6 +1236,16 @@ bool ConnectionLost(const DbError& error, Database& db)
     return ConnectionLost(error) || !db.connection().isOpen();
 }
 
+bool ConnectionGone(Database& db)
+{
+    try {
+        db.scalar(QStringLiteral("select 1"));
+        return false;
+    } catch (const DbError& e) {
+        return ConnectionLost(e, db);
+    }
+}
+
 bool ServerReachable(const ConnectionSettings& server, int timeoutMs)
 {
     if (server.driver != QStringLiteral("postgresql"))

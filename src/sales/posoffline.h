@@ -267,6 +267,9 @@ bool ConnectionLost(const DbError& error);
 // The same, or the connection the statement ran on is closed (the driver closes it after a
 // fatal error and the next statements fail without a message).
 bool ConnectionLost(const DbError& error, Database& db);
+// After a failure: one look on the connection itself ("select 1"); true when it fails because
+// the connection is gone, false when it works or fails for another reason. Never throws.
+bool ConnectionGone(Database& db);
 // A cheap look at the server: its port answers within timeoutMs, and a new connection runs
 // "select 1". A SQLite database: its file exists. Never throws.
 bool ServerReachable(const ConnectionSettings& server, int timeoutMs = 1500);

@@ -342,13 +342,8 @@ bool Tfrm_sell_pos::connectionGone()
         return false;
     if (m_switchPending)
         return true;
-    try {
-        m_serverSession->db.query(QStringLiteral("select 1"));
+    if (!ConnectionGone(m_serverSession->db))
         return false;
-    } catch (const DbError& e) {
-        if (!ConnectionLost(e, m_serverSession->db))
-            return false;
-    }
     m_switchPending = true;
     QTimer::singleShot(0, this, [this] { goOffline(); });
     return true;
