@@ -180,12 +180,7 @@ void Tfrm_sell_pos::build()
     m_banner->setAlignment(Qt::AlignCenter);
     m_banner->hide();
 
-    m_grid = new BillLineEditor(session, m_sale->lines(), this);
-    // The grid's own search button lists every active goods item.
-    for (QPushButton* b : m_grid->findChildren<QPushButton*>()) {
-        if (b->text() == QStringLiteral("查找商品"))
-            b->setText(QStringLiteral("右击鼠标查找产品"));
-    }
+    m_grid = makeGrid(session, m_sale->lines());
 
     auto* buttons = new QHBoxLayout;
     struct Key
@@ -255,9 +250,7 @@ void Tfrm_sell_pos::build()
         m_sale->LookUpMember(card);
         focusBarcode();
     });
-    connect(&m_sale->lines(), &BillLineModel::totalChanged, this,
-            [this](const QString& total) { showTotal(total); });
-    connect(m_sale.get(), &PosSale::saleChanged, this, [this] { refresh(); });
+    connectSale();
 
     m_timer = new QTimer(this);
     auto tick = [this] {
@@ -268,8 +261,7 @@ void Tfrm_sell_pos::build()
     tick();
     m_timer->start(1000);
 
-    m_salesperson->addItem(QString());
-    m_salesperson->addItems(m_sale->Salespeople());
+    fillSalespeople();
     m_sale->open();
 
     m_retry = new QTimer(this);
@@ -360,28 +352,43 @@ void Tfrm_sell_pos::refreshCopy()
     m_refresher->start(QThread::LowPriority);
 }
 
-void Tfrm_sell_pos::attachSale(std::unique_ptr<PosSale> sale)
+BillLineEditor* Tfrm_sell_pos::makeGrid(Session& session, BillLineModel& lines)
 {
-    Session& s = sale->mode() == PosMode::Offline ? *m_offlineSession : *m_serverSession;
-    auto* grid = new BillLineEditor(s, sale->lines(), this);
+    auto* grid = new BillLineEditor(session, lines, this);
+    // The grid's own search button lists every active goods item.
     for (QPushButton* b : grid->findChildren<QPushButton*>()) {
         if (b->text() == QStringLiteral("查找商品"))
             b->setText(QStringLiteral("右击鼠标查找产品"));
     }
+    return grid;
+}
+
+void Tfrm_sell_pos::connectSale()
+{
+    connect(&m_sale->lines(), &BillLineModel::totalChanged, this,
+            [this](const QString& total) { showTotal(total); });
+    connect(m_sale.get(), &PosSale::saleChanged, this, [this] { refresh(); });
+}
+
+void Tfrm_sell_pos::fillSalespeople()
+{
+    const QSignalBlocker block(m_salesperson);
+    m_salesperson->clear();
+    m_salesperson->addItem(QString());
+    m_salesperson->addItems(m_sale->Salespeople());
+}
+
+void Tfrm_sell_pos::attachSale(std::unique_ptr<PosSale> sale)
+{
+    Session& s = sale->mode() == PosMode::Offline ? *m_offlineSession : *m_serverSession;
+    BillLineEditor* grid = makeGrid(s, sale->lines());
     m_layout->replaceWidget(m_grid, grid);
     delete m_grid;
     m_grid = grid;
     m_grid->view()->installEventFilter(this);
     m_sale = std::move(sale);
-    connect(&m_sale->lines(), &BillLineModel::totalChanged, this,
-            [this](const QString& total) { showTotal(total); });
-    connect(m_sale.get(), &PosSale::saleChanged, this, [this] { refresh(); });
-    {
-        const QSignalBlocker block(m_salesperson);
-        m_salesperson->clear();
-        m_salesperson->addItem(QString());
-        m_salesperson->addItems(m_sale->Salespeople());
-    }
+    connectSale();
+    fillSalespeople();
     refresh();
     m_grid->setCurrent(m_sale->lines().lineCount() - 1, 1);
 }

@@ -19,6 +19,7 @@ namespace mzt {
 
 struct Session;
 class BillLineEditor;
+class BillLineModel;
 class CounterPrompter;
 class PosLocalCopy;
 class PosSale;
@@ -82,6 +83,9 @@ private:
     void build();
     // The sale the window shows and works on (on the server, or on the till's copy).
     void attachSale(std::unique_ptr<PosSale> sale);
+    BillLineEditor* makeGrid(Session& session, BillLineModel& lines);
+    void connectSale();
+    void fillSalespeople();
     Session& activeSession();
     bool connectionGone();
     void goOnline();
