@@ -1,6 +1,7 @@
 #include "numbers.h"
 
 #include "database.h"
+#include "decimal.h"
 
 #include <QStringList>
 
@@ -36,6 +37,12 @@ QString& pricePictureValue()
 QString AmountPicture()
 {
     return QStringLiteral("#,##0.00");
+}
+
+QString AmountText(const QString& plain)
+{
+    const std::optional<Decimal> value = Decimal::parse(plain.trimmed());
+    return value ? value->format(AmountPicture()) : plain;
 }
 
 QString PricePicture()

@@ -20,6 +20,8 @@ QString MakeBillNumber(const QString& prefix, const QDateTime& now = QDateTime::
 QString FigurePicture(const QString& field);
 // "#,##0.00": every amount of money a list or a total shows.
 QString AmountPicture();
+// A plain decimal text ("1015.5") shown as an amount ("1,015.50"); other text as it is.
+QString AmountText(const QString& plain);
 // The price picture of "小数点位数" ("0.00" until the settings are read).
 QString PricePicture();
 void SetPricePicture(const QString& picture);

@@ -415,8 +415,7 @@ void BillWindow::showBill()
 
 void BillWindow::setTotalText(const QString& text)
 {
-    const std::optional<Decimal> total = Decimal::parse(text.trimmed());
-    m_footer[QStringLiteral("总额")]->setText(total ? total->format(AmountPicture()) : text);
+    m_footer[QStringLiteral("总额")]->setText(AmountText(text));
 }
 
 void BillWindow::setFieldEditable(QWidget* field, bool editable)

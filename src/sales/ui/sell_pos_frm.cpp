@@ -634,8 +634,7 @@ void Tfrm_sell_pos::takeQuantity()
 
 void Tfrm_sell_pos::showTotal(const QString& total)
 {
-    const std::optional<Decimal> value = Decimal::parse(total.trimmed());
-    m_total->setText(value ? value->format(AmountPicture()) : total);
+    m_total->setText(AmountText(total));
 }
 
 void Tfrm_sell_pos::focusBarcode()
